@@ -1,0 +1,133 @@
+#include <algorithm>
+
+#include "board/board.h"
+#include "core/string_util.h"
+
+namespace {
+
+std::string firstField(const std::string& text) { return text.substr(0, text.find(' ')); }
+
+int rightsFrom(const std::string& field, const char* both, const char* kingSide, const char* queenSide) {
+    if (contains(field, both)) return KING_SIDE | QUEEN_SIDE;
+    if (contains(field, kingSide)) return KING_SIDE;
+    if (contains(field, queenSide)) return QUEEN_SIDE;
+    return 0;
+}
+
+void appendRights(std::string& text, int rights, const char* both, const char* kingSide, const char* queenSide) {
+    if (rights == 3) text += both;
+    else if (rights == KING_SIDE) text += kingSide;
+    else if (rights == QUEEN_SIDE) text += queenSide;
+}
+
+} // namespace
+
+// The en-passant field names the square passed over; the board keeps the square
+// of the pawn that double-stepped. Anything that is not a possible double step
+// in this position reads as "-", so that an en-passant capture can never remove
+// a pawn that is not there.
+Square Board::readEnPassant(const std::string& field) const {
+    if (field.size() < 2 || field[0] < 'a' || field[0] > 'h') return NO_SQUARE;
+    const char passedRank = sideToMove == BLACK ? '3' : '6';
+    if (field[1] != passedRank) return NO_SQUARE;
+    const Square passed = (field[0] - 'a') + 8 * (field[1] - '1');
+    const Square pawn = sideToMove == BLACK ? passed + 8 : passed - 8;
+    const Piece stepper = pieceOf[sideToMove ^ 1][PAWN];
+    if (squares[pawn] != stepper || squares[passed] != EMPTY) return NO_SQUARE;
+    return pawn;
+}
+
+// A right whose king or rook is not on its home square could only ever castle
+// a rook that is not there, so it is dropped.
+void Board::dropImpossibleCastleRights() {
+    struct Home {
+        Color color;
+        int side;
+        Square king;
+        Square rook;
+    };
+    static constexpr Home homes[] = {
+        {WHITE, KING_SIDE, E1, H1}, {WHITE, QUEEN_SIDE, E1, A1},
+        {BLACK, KING_SIDE, E8, H8}, {BLACK, QUEEN_SIDE, E8, A8},
+    };
+    for (const Home& h : homes) {
+        if (squares[h.king] != pieceOf[h.color][KING] || squares[h.rook] != pieceOf[h.color][ROOK])
+            castleRights[h.color] &= ~h.side;
+    }
+}
+
+void Board::loadFromFen(const std::string& fen) {
+    const std::string placement = firstField(fen) + "/";
+    std::string rest = substringAfter(fen, " ");
+    clear();
+
+    // Each segment is read from its last character to its first while the
+    // square counts down from h8; placing stops once the board is full.
+    int square = SQUARE_COUNT - 1;
+    std::size_t segmentStart = 0;
+    for (std::size_t slash = placement.find('/'); slash != std::string::npos;
+         segmentStart = slash + 1, slash = placement.find('/', segmentStart)) {
+        for (std::size_t i = slash; i > segmentStart && square >= 0; --i) {
+            const char c = placement[i - 1];
+            if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')) {
+                const std::size_t p = pieceLetters.substr(0, EMPTY).find(c);
+                if (p != std::string_view::npos) putPiece(static_cast<Piece>(p), square);
+                --square;
+            } else if (c >= '0' && c <= '9') {
+                square -= charToInt(c);
+            }
+        }
+    }
+
+    sideToMove = !rest.empty() && rest[0] == 'w' ? WHITE : BLACK;
+
+    rest = substringAfter(rest, " ");
+    const std::string castling = firstField(rest);
+    castleRights[WHITE] = rightsFrom(castling, "KQ", "K", "Q");
+    castleRights[BLACK] = rightsFrom(castling, "kq", "k", "q");
+    dropImpossibleCastleRights();
+
+    rest = substringAfter(rest, " ");
+    enPassant = readEnPassant(firstField(rest));
+
+    rest = substringAfter(rest, " ");
+    // Capped so that the counter cannot overflow as moves add to it.
+    halfMoveClock = std::min(stringToInt(firstField(rest)), MAX_MOVE_COUNTER);
+
+    rest = substringAfter(rest, " ");
+    moveCounter = std::clamp(stringToInt(rest), 0, MAX_MOVE_COUNTER);
+
+    key = computeKey();
+    recordKey();
+}
+
+std::string Board::toFen() const {
+    std::string text;
+    for (int rank = RANK_COUNT - 1; rank >= 0; --rank) {
+        int empties = 0;
+        for (int file = 0; file < FILE_COUNT; ++file) {
+            const Piece p = squares[makeSquare(file, rank)];
+            if (p == EMPTY) {
+                ++empties;
+                continue;
+            }
+            if (empties) text += intToString(empties);
+            empties = 0;
+            text += pieceLetters[p];
+        }
+        if (empties) text += intToString(empties);
+        if (rank > 0) text += '/';
+    }
+    text += sideToMove == WHITE ? " w " : " b ";
+    if (castleRights[WHITE] == 0 && castleRights[BLACK] == 0) text += '-';
+    appendRights(text, castleRights[WHITE], "KQ", "K", "Q");
+    appendRights(text, castleRights[BLACK], "kq", "k", "q");
+    if (enPassant == NO_SQUARE) {
+        text += " -";
+    } else {
+        text += ' ';
+        text += squareNames[sideToMove == BLACK ? enPassant - 8 : enPassant + 8].view();
+    }
+    text += ' ' + intToString(halfMoveClock) + ' ' + intToString(moveCounter);
+    return text;
+}

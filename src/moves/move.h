@@ -1,0 +1,77 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "core/types.h"
+
+inline constexpr std::int32_t DEFAULT_MOVE_SCORE = -32000;
+
+// A move carries only its squares, the promotion piece and an ordering score;
+// the moving and captured pieces, castling and en passant are read from the
+// board when it is made.
+struct Move {
+    std::int32_t from = NO_SQUARE;
+    std::int32_t to = NO_SQUARE;
+    std::int32_t promotion = EMPTY;
+    std::int32_t score = DEFAULT_MOVE_SCORE;
+
+    constexpr bool isEmpty() const { return from == NO_SQUARE || to == NO_SQUARE; }
+    constexpr bool sameMove(const Move& other) const {
+        return from == other.from && to == other.to && promotion == other.promotion;
+    }
+};
+
+inline constexpr Move EMPTY_MOVE{};
+
+// Undo record of one move; the caller keeps it on its stack.
+struct MoveBackup {
+    bool whiteKingSideCastle = false;
+    bool whiteQueenSideCastle = false;
+    bool blackKingSideCastle = false;
+    bool blackQueenSideCastle = false;
+    bool hasCapture = false;
+    bool hasPromotion = false;
+    Key key = 0;
+    Piece capturedPiece = EMPTY;
+    Square capturedSquare = NO_SQUARE;
+    int whiteCastleRights = 0;
+    int blackCastleRights = 0;
+    Square enPassant = NO_SQUARE;
+    Piece movedPiece = EMPTY;
+    Square from = NO_SQUARE;
+    Square to = NO_SQUARE;
+    int halfMoveClock = 0;
+};
+
+// The fixed-capacity move list of one position. 218 legal moves are possible
+// and a FEN may give any number of pieces, so the list holds 256 and the add
+// is guarded: a move beyond the capacity is dropped, never written past the end.
+class MoveIterator {
+public:
+    static constexpr std::size_t CAPACITY = 256;
+
+    MoveIterator() {
+        for (Move& m : moves) {
+            m.from = NO_SQUARE;
+            m.to = NO_SQUARE;
+            m.score = DEFAULT_MOVE_SCORE;
+        }
+    }
+    virtual ~MoveIterator() = default;
+
+    void add(Square from, Square to, Piece promotion = EMPTY) {
+        if (size < CAPACITY) moves[size++] = Move{from, to, promotion, DEFAULT_MOVE_SCORE};
+    }
+
+    bool hasNext() const { return index < size; }
+    Move& next() { return moves[index++]; }
+    void rewind() { index = 0; }
+
+    // Stable bubble sort, highest score first, with early exit.
+    void sort();
+
+    Move moves[CAPACITY];
+    std::uint64_t size = 0;
+    std::uint64_t index = 0;
+};

@@ -1,0 +1,89 @@
+#include "board/board.h"
+#include "moves/move.h"
+
+namespace {
+
+constexpr bool isPromotionRank(Color color, Square from) {
+    return color == WHITE ? rankOf[from] == 6 : rankOf[from] == 1;
+}
+
+// One entry per target, or four (queen, rook, bishop, knight) for a promotion.
+void addPawnMoves(MoveIterator& list, Color color, Square from, Bitboard targets) {
+    const bool promotes = isPromotionRank(color, from);
+    for (; targets; targets &= targets - 1) {
+        const Square to = bitScanForward(targets);
+        if (promotes) {
+            list.add(from, to, pieceOf[color][QUEEN]);
+            list.add(from, to, pieceOf[color][ROOK]);
+            list.add(from, to, pieceOf[color][BISHOP]);
+            list.add(from, to, pieceOf[color][KNIGHT]);
+        } else {
+            list.add(from, to);
+        }
+    }
+}
+
+void addMoves(MoveIterator& list, Square from, Bitboard targets) {
+    for (; targets; targets &= targets - 1) list.add(from, bitScanForward(targets));
+}
+
+// Knights, bishops, rooks, queens and king, each in ascending square order,
+// with their targets restricted to the given set.
+template <typename Board_>
+void addPieceMoves(const Board_& board, MoveIterator& list, Color color, Bitboard allowed) {
+    const Bitboard occupied = board.occupancy();
+    for (Bitboard b = board.pieceBitboards[pieceOf[color][KNIGHT]]; b; b &= b - 1) {
+        const Square s = bitScanForward(b);
+        addMoves(list, s, knightAttacks[s] & allowed);
+    }
+    for (Bitboard b = board.pieceBitboards[pieceOf[color][BISHOP]]; b; b &= b - 1) {
+        const Square s = bitScanForward(b);
+        addMoves(list, s, board.bishopAttacks(s, occupied) & allowed);
+    }
+    for (Bitboard b = board.pieceBitboards[pieceOf[color][ROOK]]; b; b &= b - 1) {
+        const Square s = bitScanForward(b);
+        addMoves(list, s, board.rookAttacks(s, occupied) & allowed);
+    }
+    for (Bitboard b = board.pieceBitboards[pieceOf[color][QUEEN]]; b; b &= b - 1) {
+        const Square s = bitScanForward(b);
+        addMoves(list, s, board.queenAttacks(s) & allowed);
+    }
+    for (Bitboard b = board.pieceBitboards[pieceOf[color][KING]]; b; b &= b - 1) {
+        const Square s = bitScanForward(b);
+        addMoves(list, s, kingAttacks[s] & allowed);
+    }
+}
+
+} // namespace
+
+void Board::generateCaptures(MoveIterator& list, Color color) const {
+    const Bitboard enemies = colorBitboards[color ^ 1];
+    addPieceMoves(*this, list, color, enemies);
+
+    Bitboard capturable = enemies;
+    if (enPassant != NO_SQUARE) capturable |= squareBits[color == WHITE ? enPassant + 8 : enPassant - 8];
+    for (Bitboard b = pieceBitboards[pieceOf[color][PAWN]]; b; b &= b - 1) {
+        const Square s = bitScanForward(b);
+        addPawnMoves(list, color, s, pawnReach[color][s] & (diagonalRays[s] | antiDiagonalRays[s]) & capturable);
+    }
+}
+
+void Board::generateNonCaptures(MoveIterator& list, Color color) const {
+    const Bitboard occupied = occupancy();
+    const Bitboard empties = ~occupied;
+    addPieceMoves(*this, list, color, empties);
+
+    const int startRank = color == WHITE ? 1 : 6;
+    const int forward = color == WHITE ? 8 : -8;
+    for (Bitboard b = pieceBitboards[pieceOf[color][PAWN]]; b; b &= b - 1) {
+        const Square s = bitScanForward(b);
+        Bitboard blocked = occupied;
+        // A pawn whose first step is blocked gets no double step either.
+        if (rankOf[s] == startRank && (occupied & squareBits[s + forward])) blocked |= squareBits[s + 2 * forward];
+        addPawnMoves(list, color, s, pawnReach[color][s] & fileRays[s] & empties & ~blocked);
+    }
+
+    const Square home = color == WHITE ? E1 : E8;
+    if (canCastle(color, KING_SIDE)) list.add(home, home + 2);
+    if (canCastle(color, QUEEN_SIDE)) list.add(home, home - 2);
+}

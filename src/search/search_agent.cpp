@@ -1,0 +1,167 @@
+#include "search/search_agent.h"
+
+#include <algorithm>
+#include <system_error>
+
+#include "core/output.h"
+#include "search/simple_pv_search.h"
+
+namespace {
+
+// Mate scores lie within the longest possible line of the root's bound.
+constexpr std::int32_t MATE_THRESHOLD = 200000 - 10000;
+
+std::int32_t scoreToTable(std::int32_t score, std::int32_t ply) {
+    if (score > MATE_THRESHOLD) return score + ply;
+    if (score < -MATE_THRESHOLD) return score - ply;
+    return score;
+}
+
+std::int32_t scoreFromTable(std::int32_t score, std::int32_t ply) {
+    if (score > MATE_THRESHOLD) return score - ply;
+    if (score < -MATE_THRESHOLD) return score + ply;
+    return score;
+}
+
+} // namespace
+
+SearchAgent& SearchAgent::getInstance() {
+    // Created on the main thread during start-up and never destroyed.
+    static SearchAgent* instance = new SearchAgent();
+    return *instance;
+}
+
+SearchAgent::SearchAgent() { createHashTable(); }
+
+void SearchAgent::startSearch() {
+    if (searching.load()) {
+        writeLine("Search in progress...");
+        return;
+    }
+    // The previous search has cleared the flag; its thread may still be
+    // writing its last line, so wait for it before starting another.
+    if (searchThread.joinable()) searchThread.join();
+    searching.store(true);
+    if (HashTable* t = table()) t->writes = 0;
+    searchBoard = board;
+    searchLimits = limitsForMode();
+    try {
+        searchThread = std::thread([this] {
+            SimplePVSearch searcher(*this);
+            searcher.setLimits(searchLimits);
+            searcher.search();
+        });
+    } catch (const std::system_error& e) {
+        searching.store(false);
+        writeLine(std::string("info string cannot start the search thread: ") + e.what());
+    }
+}
+
+void SearchAgent::stopSearch() {
+    searching.store(false);
+    searching.notify_all();
+}
+
+void SearchAgent::waitForSearch() {
+    stopSearch();
+    if (searchThread.joinable()) searchThread.join();
+}
+
+SearchLimits SearchAgent::limitsForMode() const {
+    SearchLimits limits;
+    switch (searchMode) {
+    case SEARCH_TIME:
+    case SEARCH_MOVETIME:
+        limits.depthLimited = false;
+        // A negative clock (some interfaces send one after a time loss)
+        // would read as an endless budget in the unsigned time test.
+        limits.timeLimit = std::max<std::int32_t>(0, timeToThink());
+        break;
+    case SEARCH_DEPTH: limits.maxDepth = depth; break;
+    case SEARCH_INFINITE: limits.infinite = true; break;
+    default: limits.maxDepth = 5; break;
+    }
+    return limits;
+}
+
+std::int32_t SearchAgent::timeToThink() const {
+    if (searchMode == SEARCH_MOVETIME) return moveTime;
+    const std::int32_t t = board.sideToMove == BLACK ? blackTime : whiteTime;
+    std::int64_t m = movesToGo;
+    if (m == 0) m = 40 - static_cast<std::int64_t>(board.moveCounter);
+    const std::int64_t divisor = m < 2 ? 5 : m;
+    return static_cast<std::int32_t>(t / divisor);
+}
+
+void SearchAgent::resetLimits() {
+    searchMode = SEARCH_TIME;
+    whiteTime = 0;
+    whiteIncrement = 0;
+    blackTime = 0;
+    blackIncrement = 0;
+    depth = 5;
+    movesToGo = 0;
+    moveTime = 0;
+    infinite = false;
+}
+
+void SearchAgent::newGame() {
+    waitForSearch();
+    board.setStartPosition();
+    clearHash();
+    resetLimits();
+    searching.store(false);
+}
+
+void SearchAgent::setFen(const std::string& fen) { board.loadFromFen(fen); }
+
+void SearchAgent::setMoves(const std::string& moves) { board.applyMoves(moves); }
+
+void SearchAgent::setFenAndMoves(const std::string& fen, const std::string& moves) {
+    board.loadFromFen(fen);
+    board.playMoves(moves);
+}
+
+void SearchAgent::createHashTable() { hashTables.push_back(new HashTable(DEFAULT_HASH_TABLE_NAME, hashSize)); }
+
+void SearchAgent::clearHash() {
+    waitForSearch();
+    if (HashTable* t = table()) t->clear();
+}
+
+void SearchAgent::setHashSize(std::int64_t megabytes) {
+    waitForSearch();
+    hashSize = megabytes < 0 ? 0 : megabytes;
+    delete table();
+    hashTables.clear();
+    createHashTable();
+}
+
+void SearchAgent::destroyHashTables() {
+    waitForSearch();
+    delete table();
+    hashTables.clear();
+}
+
+bool SearchAgent::hashPut(const Board& position, std::int32_t score, std::int32_t nodeDepth, std::int32_t ply,
+                          std::int32_t flag, const Move& move) {
+    HashTable* t = table();
+    if (!t) return false;
+    t->put(position.getKey(), HashData{scoreToTable(score, ply), nodeDepth, flag, move});
+    return true;
+}
+
+std::optional<HashData> SearchAgent::hashGet(const Board& position, std::int32_t ply) const {
+    const HashTable* t = table();
+    if (!t) return std::nullopt;
+    const HashData* found = t->get(position.getKey());
+    if (!found) return std::nullopt;
+    HashData data = *found;
+    data.score = scoreFromTable(data.score, ply);
+    return data;
+}
+
+int SearchAgent::hashfull() const {
+    const HashTable* t = table();
+    return t ? t->hashfull() : 1;
+}

@@ -1,0 +1,98 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "board/board.h"
+#include "search/transposition_table.h"
+
+enum SearchMode : std::int32_t {
+    SEARCH_TIME = 0,
+    SEARCH_DEPTH = 1,
+    SEARCH_MOVESTOGO = 2,
+    SEARCH_MOVETIME = 3,
+    SEARCH_SEARCHMOVES = 4,
+    SEARCH_INFINITE = 5,
+};
+
+// What one search run is allowed to do, fixed when the search is started.
+struct SearchLimits {
+    std::int32_t maxDepth = 40;
+    bool depthLimited = true;
+    bool infinite = false;
+    std::int32_t timeLimit = 0;
+};
+
+inline const std::string DEFAULT_HASH_TABLE_NAME = "DefaultHashTable";
+
+// The one object through which the command loop hands a position and limits
+// to the search thread, stops it and manages the tables.
+//
+// Threading contract: the main thread owns every field but `searching`. A
+// search reads only `searchBoard` and `searchLimits`, both written by
+// startSearch() before the thread starts and never again while it runs, and
+// the current table, which nothing replaces or clears while a search runs
+// (those commands call waitForSearch() first). `searching` is the one flag
+// both threads write.
+class SearchAgent {
+public:
+    static SearchAgent& getInstance();
+
+    SearchAgent();
+    SearchAgent(const SearchAgent&) = delete;
+    SearchAgent& operator=(const SearchAgent&) = delete;
+
+    void startSearch();
+    void stopSearch();
+    // Stops a running search and returns once its thread has ended (its
+    // "bestmove" is written by then).
+    void waitForSearch();
+    void newGame();
+    void setFen(const std::string& fen);
+    void setMoves(const std::string& moves);
+    void setFenAndMoves(const std::string& fen, const std::string& moves);
+    std::int32_t timeToThink() const;
+    SearchLimits limitsForMode() const;
+
+    void createHashTable();
+    void clearHash();
+    void setHashSize(std::int64_t megabytes);
+    void setThreads(std::int32_t n) { threads = n; }
+    void destroyHashTables();
+    HashTable* table() const { return currentTable < hashTables.size() ? hashTables[currentTable] : nullptr; }
+
+    // Mate scores are stored as distances from the storing node and turned
+    // back into distances from the root on a hit, so that a mate found
+    // through the table reports the right length.
+    bool hashPut(const Board& board, std::int32_t score, std::int32_t depth, std::int32_t ply, std::int32_t flag,
+                 const Move& move);
+    std::optional<HashData> hashGet(const Board& board, std::int32_t ply) const;
+    int hashfull() const;
+
+    Board board;
+    SearchMode searchMode = SEARCH_TIME;
+    std::atomic<bool> searching{false};
+    std::int64_t hashSize = 64;
+    std::int32_t threads = 1;
+    std::int32_t whiteTime = 0;
+    std::int32_t whiteIncrement = 0;
+    std::int32_t blackTime = 0;
+    std::int32_t blackIncrement = 0;
+    std::int32_t depth = 5;
+    std::int32_t movesToGo = 0;
+    std::int32_t moveTime = 0;
+    bool infinite = false;
+    std::uint64_t currentTable = 0;
+    std::vector<HashTable*> hashTables;
+
+    Board searchBoard;
+    SearchLimits searchLimits;
+
+private:
+    void resetLimits();
+    std::thread searchThread;
+};

@@ -1,0 +1,300 @@
+#include "search/simple_pv_search.h"
+
+#include <algorithm>
+
+#include "core/clock.h"
+#include "core/output.h"
+
+namespace {
+
+std::uint64_t perSecond(std::uint64_t count, std::uint32_t millis) {
+    return count * 1000 / std::max<std::uint32_t>(millis, 1);
+}
+
+} // namespace
+
+SimplePVSearch::SimplePVSearch(SearchAgent& searchAgent) : agent(searchAgent) {}
+
+void SimplePVSearch::setLimits(const SearchLimits& limits) {
+    maxDepth = limits.maxDepth;
+    depthLimited = limits.depthLimited;
+    infinite = limits.infinite;
+    timeLimit = limits.timeLimit;
+}
+
+void SimplePVSearch::search() { search(agent.searchBoard); }
+
+void SimplePVSearch::search(const Board& position) {
+    // 1. The search works on its own copy of the position.
+    Board board = position;
+    startTime = currentTimeMillis();
+    score = rootSearch(board);
+
+    // 2. An infinite search answers only when asked to stop, also when its
+    //    iterations have run out; it sleeps on the flag meanwhile.
+    if (infinite) agent.searching.wait(true);
+
+    // 3. The flag is cleared before "bestmove", so that a "go" sent the moment
+    //    the answer arrives is accepted.
+    agent.searching.store(false);
+    if (!bestMove.isEmpty()) {
+        if (uciOutput) writeLine("bestmove " + moveToString(bestMove));
+    } else if (!firstLegalMove.isEmpty()) {
+        // No iteration accepted a move (no time, an early stop, depth 0), but
+        // a legal move must still be played.
+        if (uciOutput) writeLine("bestmove " + moveToString(firstLegalMove));
+    } else {
+        writeLine("bestmove (none)");
+    }
+    searchTime = static_cast<std::int32_t>(millisSince(startTime));
+}
+
+bool SimplePVSearch::shouldStop() {
+    if (!agent.searching.load(std::memory_order_relaxed)) return true;
+    if (depthLimited || infinite) return false;
+    return millisSince(startTime) >= static_cast<std::uint32_t>(timeLimit);
+}
+
+void SimplePVSearch::writeIterationLines(std::int32_t depth, std::uint32_t millis, std::uint64_t iterationNodes,
+                                         const PvLine& line) const {
+    const std::string d = std::to_string(depth);
+    const std::string t = std::to_string(millis);
+    const std::string n = std::to_string(iterationNodes);
+    const std::string p = std::to_string(perSecond(iterationNodes, millis));
+    writeLine("info depth " + d);
+    writeLine("info depth " + d + " score cp " + std::to_string(bestMove.score) + " time " + t + " nodes " + n +
+              " nps " + p + " pv " + moveToString(bestMove) + pvToString(line));
+    writeLine("info nodes " + n + " time " + t + " nps " + p + " hashfull " + std::to_string(agent.hashfull()));
+}
+
+std::int32_t SimplePVSearch::rootSearch(Board& board) {
+    // 1. The root list is generated once and reordered after every iteration.
+    MoveIterator list;
+    const Color side = board.sideToMove;
+    board.generateCaptures(list, side);
+    board.generateNonCaptures(list, side);
+
+    // 2. The first legal move in list order is the answer of last resort.
+    bestMove = Move{NO_SQUARE, NO_SQUARE, EMPTY, -INFINITE_SCORE};
+    firstLegalMove = EMPTY_MOVE;
+    for (std::uint64_t i = 0; i < list.size && firstLegalMove.isEmpty(); ++i) {
+        MoveBackup backup;
+        board.doMove(list.moves[i], backup);
+        if (!board.isAttacked(side, KING)) firstLegalMove = list.moves[i];
+        board.undoMove(backup);
+    }
+    nodes = 0;
+    std::uint32_t accumulated = 0;
+
+    PvLine childLine;
+    PvLine iterationPv;
+    for (std::int32_t d = 1; maxDepth != 0; ++d) {
+        // 3. Each iteration starts only while there is time and no stop request.
+        if (shouldStop()) break;
+        const std::int32_t iterationStart = currentTimeMillis();
+        const std::uint64_t nodesAtStart = nodes;
+        childLine.clear();
+        iterationPv.clear();
+        list.rewind();
+        int legal = 0;
+        std::int32_t best = -INFINITE_SCORE;
+
+        // 4. Every root move gets the window (best, +infinity).
+        while (list.hasNext() && agent.searching.load(std::memory_order_relaxed) &&
+               (depthLimited || infinite || millisSince(startTime) < static_cast<std::uint32_t>(timeLimit))) {
+            Move& move = list.next();
+            ++nodes;
+            MoveBackup backup;
+            board.doMove(move, backup);
+            if (board.isAttacked(side, KING)) {
+                board.undoMove(backup);
+                move.score = -INFINITE_SCORE;
+                continue;
+            }
+            ++legal;
+            if (uciOutput && accumulated > 1000)
+                writeLine("info currmove " + moveToString(move) + " currmovenumber " + std::to_string(legal));
+            const std::int32_t s = -pvSearch(board, -INFINITE_SCORE, -best, d - 1, 0, childLine, true);
+            move.score = s;
+            board.undoMove(backup);
+            // A result that arrives after a stop request is never accepted.
+            if (s > best && !shouldStop()) {
+                bestMove = Move{move.from, move.to, move.promotion, s};
+                best = s;
+                iterationPv = childLine;
+            }
+        }
+
+        // 5. The sort is the root's only move ordering.
+        list.sort();
+        const std::uint32_t took = millisSince(iterationStart);
+        if (uciOutput) writeIterationLines(d, took, nodes - nodesAtStart, iterationPv);
+
+        // 6. A single legal move needs no deeper look; otherwise go on to the depth limit.
+        if (legal == 1) break;
+        if (static_cast<std::uint32_t>(d + 1) > static_cast<std::uint32_t>(maxDepth)) break;
+        accumulated += took;
+    }
+    return bestMove.score;
+}
+
+bool SimplePVSearch::isDraw(const Board& board) const {
+    if (board.moveCounter > 5) {
+        // Only the entries the history ring still holds can be compared.
+        const int oldest = std::max(1, board.moveCounter - (KEY_HISTORY_SIZE - 1));
+        int repeats = 0;
+        for (int i = oldest; i < board.moveCounter; ++i)
+            if (board.historyAt(i) == board.key) ++repeats;
+        if (repeats > 2) return true;
+    }
+    return board.halfMoveClock > 99;
+}
+
+std::int32_t SimplePVSearch::pvSearch(Board& board, std::int32_t alpha, std::int32_t beta, std::int32_t depth,
+                                      std::int32_t ply, PvLine& pv, bool allowNull) {
+    // 1. A node's line starts empty, so that a line left by a sibling is never
+    //    shown after this node's move.
+    pv.size = 0;
+    PvLine localLine;
+
+    // 2. Repetition and fifty-move draws.
+    if (isDraw(board)) return 0;
+
+    // 3. Depth exhausted or asked to stop: answer with the capture search.
+    if (depth <= 0 || shouldStop()) {
+        const std::int32_t s = quiescence(board, alpha, beta, QUIESCENCE_DEPTH, localLine);
+        agent.hashPut(board, s, depth, ply, LOWER_BOUND, EMPTY_MOVE);
+        return s;
+    }
+    ++nodes;
+
+    // 4. A table entry deep enough whose bound settles the window.
+    if (const auto hit = agent.hashGet(board, ply)) {
+        if (hit->depth >= depth &&
+            (hit->flag == EXACT || (hit->flag == UPPER_BOUND && hit->score <= alpha) ||
+             (hit->flag == LOWER_BOUND && hit->score >= beta)))
+            return hit->score;
+    }
+    if (alpha >= beta) return alpha;
+
+    // 5. Null move: give the opponent a free move; if we still reach beta, cut.
+    const Color side = board.sideToMove;
+    const bool inCheck = board.isAttacked(side, KING);
+    if (!inCheck && beta <= MAX_NULL_BETA && (board.pieceBitboards[WHITE_PAWN] | board.pieceBitboards[BLACK_PAWN]) &&
+        allowNull) {
+        MoveBackup backup;
+        board.doNullMove(backup);
+        const std::int32_t s = -pvSearch(board, -beta, -beta + 1, depth - 1, ply + 1, localLine, false);
+        board.undoNullMove(backup);
+        if (s >= beta) {
+            agent.hashPut(board, s, depth, ply, LOWER_BOUND, EMPTY_MOVE);
+            return s;
+        }
+    }
+
+    // 6. Captures first, then quiet moves, in generation order.
+    MoveIterator list;
+    board.generateCaptures(list, side);
+    board.generateNonCaptures(list, side);
+
+    // 7. The first move that raises alpha gets the full window, later ones a
+    //    null window first and the full window only when they beat it.
+    std::int32_t best = alpha;
+    bool raised = false;
+    int legal = 0;
+    while (list.hasNext() && !shouldStop()) {
+        const Move& move = list.next();
+        MoveBackup backup;
+        board.doMove(move, backup);
+        if (board.isAttacked(side, KING)) {
+            board.undoMove(backup);
+            continue;
+        }
+        std::int32_t s;
+        if (!raised) {
+            s = -pvSearch(board, -beta, -best, depth - 1, ply + 1, localLine, true);
+        } else {
+            s = -pvSearch(board, -best - 1, -best, depth - 1, ply + 1, localLine, true);
+            if (s > best) s = -pvSearch(board, -beta, -best, depth - 1, ply + 1, localLine, true);
+        }
+        board.undoMove(backup);
+        if (s >= beta) {
+            agent.hashPut(board, s, depth, ply, LOWER_BOUND, move);
+            return beta;
+        }
+        if (s > best) {
+            updatePv(pv, move, localLine);
+            raised = true;
+            best = s;
+        }
+        ++legal;
+    }
+
+    // 8. Store the result; with no legal move it is mate or stalemate.
+    if (legal > 0) {
+        agent.hashPut(board, best, depth, ply, best > alpha ? EXACT : UPPER_BOUND, pv.size > 0 ? pv.moves[0] : EMPTY_MOVE);
+        return best;
+    }
+    return inCheck ? ply - INFINITE_SCORE : 0;
+}
+
+std::int32_t SimplePVSearch::quiescence(Board& board, std::int32_t alpha, std::int32_t beta, std::int32_t depth,
+                                        PvLine& pv) {
+    ++nodes;
+    pv.size = 0;
+    if (isDraw(board)) return 0;
+
+    // Stand pat: the side to move may decline every capture.
+    const std::int32_t e = evaluator.evaluate(board);
+    if (e >= beta || depth == 0 || shouldStop()) return e;
+
+    PvLine localLine;
+    std::int32_t best = std::max(e, alpha);
+    MoveIterator list;
+    const Color side = board.sideToMove;
+    board.generateCaptures(list, side);
+    while (list.hasNext() && !shouldStop()) {
+        const Move& move = list.next();
+        MoveBackup backup;
+        board.doMove(move, backup);
+        if (board.isAttacked(side, KING)) {
+            board.undoMove(backup);
+            continue;
+        }
+        const std::int32_t s = -quiescence(board, -beta, -best, depth - 1, localLine);
+        board.undoMove(backup);
+        if (s >= beta) {
+            best = beta;
+            break;
+        }
+        if (s > best) {
+            updatePv(pv, move, localLine);
+            best = s;
+        }
+    }
+    return best;
+}
+
+void SimplePVSearch::updatePv(PvLine& pv, const Move& move, const PvLine& childLine) {
+    pv.moves[0] = move;
+    const std::int32_t kept = std::min(childLine.size, PvLine::CAPACITY - 1);
+    for (std::int32_t i = 0; i < kept; ++i) pv.moves[i + 1] = childLine.moves[i];
+    pv.size = kept + 1;
+}
+
+std::string SimplePVSearch::moveToString(const Move& move) {
+    if (move.isEmpty()) return "";
+    std::string text(squareNames[move.from].view());
+    text += squareNames[move.to].view();
+    if (move.promotion != EMPTY) text += "pnbrqk"[move.promotion % 6];
+    return text;
+}
+
+std::string SimplePVSearch::pvToString(const PvLine& line) {
+    std::string text;
+    for (std::int32_t i = 0; i < line.size; ++i) {
+        text += ' ';
+        text += moveToString(line.moves[i]);
+    }
+    return text;
+}

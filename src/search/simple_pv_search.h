@@ -1,0 +1,64 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "board/board.h"
+#include "eval/evaluator.h"
+#include "moves/move.h"
+#include "search/pv_line.h"
+#include "search/search_agent.h"
+
+inline constexpr std::int32_t INFINITE_SCORE = 200000;
+inline constexpr std::int32_t MAX_NULL_BETA = 199999;
+inline constexpr std::int32_t QUIESCENCE_DEPTH = 10;
+
+// Iterative deepening over the root moves with a fail-hard principal
+// variation search below, a null move, repetition and fifty-move draws and a
+// capture-only quiescence search. Lives on the search thread's stack.
+class SimplePVSearch {
+public:
+    explicit SimplePVSearch(SearchAgent& searchAgent);
+    virtual ~SimplePVSearch() = default;
+
+    void setLimits(const SearchLimits& limits);
+
+    // Searches the position the agent prepared for this search.
+    virtual void search();
+    // Searches the given position; writes the output and clears the agent's
+    // `searching` flag before the "bestmove" line.
+    void search(const Board& position);
+    virtual std::int32_t getScore() { return score; }
+
+    std::int32_t rootSearch(Board& board);
+    bool shouldStop();
+
+    std::int32_t pvSearch(Board& board, std::int32_t alpha, std::int32_t beta, std::int32_t depth, std::int32_t ply,
+                          PvLine& pv, bool allowNull);
+    std::int32_t quiescence(Board& board, std::int32_t alpha, std::int32_t beta, std::int32_t depth, PvLine& pv);
+    static void updatePv(PvLine& pv, const Move& move, const PvLine& childLine);
+    bool isDraw(const Board& board) const;
+
+    static std::string moveToString(const Move& move);
+    static std::string pvToString(const PvLine& line);
+
+    const Move& getBestMove() const { return bestMove; }
+
+    SearchAgent& agent;
+    std::int32_t maxDepth = 40;
+    std::int32_t score = 0;
+    bool uciOutput = true;
+    std::int32_t timeLimit = 0;
+    std::int32_t startTime = 0;
+    std::uint64_t nodes = 0;
+    std::int32_t searchTime = 0;
+    bool depthLimited = true;
+    bool infinite = false;
+    Evaluator evaluator;
+
+private:
+    void writeIterationLines(std::int32_t depth, std::uint32_t millis, std::uint64_t iterationNodes,
+                             const PvLine& line) const;
+    Move bestMove = EMPTY_MOVE;
+    Move firstLegalMove = EMPTY_MOVE;
+};

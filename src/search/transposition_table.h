@@ -1,0 +1,96 @@
+#pragma once
+
+// Replace-always transposition table. One slot per key (index = key & mask),
+// no buckets, no second probe. The entry count is the largest power of two
+// whose product with the 28-byte payload fits the requested megabytes; the
+// 8-byte key per slot comes on top, so the table uses more memory than asked.
+
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+#include <new>
+#include <string>
+
+#include "core/output.h"
+#include "moves/move.h"
+
+enum HashFlag : std::int32_t { LOWER_BOUND = 0, UPPER_BOUND = 1, EXACT = 2 };
+
+// Payload: seven 32-bit values; its 28 bytes enter the sizing rule.
+struct HashData {
+    std::int32_t score = 0;
+    std::int32_t depth = 0;
+    std::int32_t flag = 0;
+    Move move{};
+};
+inline constexpr std::uint64_t HASH_DATA_BYTES = 28;
+static_assert(sizeof(HashData) == HASH_DATA_BYTES);
+
+template <typename KeyType, typename Data>
+struct HashEntry {
+    KeyType key;
+    Data data;
+};
+
+template <typename KeyType, typename Data>
+class TranspositionTable {
+public:
+    using Entry = HashEntry<KeyType, Data>;
+
+    static std::uint64_t entryCountFor(std::int64_t megabytes) {
+        const std::uint64_t bytes = static_cast<std::uint64_t>(megabytes < 0 ? 0 : megabytes) * 1048576ULL;
+        if (bytes <= 55) return 1;
+        std::uint64_t count = 2;
+        while (count * HASH_DATA_BYTES <= bytes) count *= 2;
+        return count / 2;
+    }
+
+    // Ends the process with status 1 when the entries cannot be allocated.
+    TranspositionTable(std::string tableName, std::int64_t mb)
+        : megabytes(mb), name(std::move(tableName)), size(entryCountFor(mb)), mask(size - 1) {
+        if (size > std::numeric_limits<std::size_t>::max() / sizeof(Entry)) failAllocation();
+        entries = new (std::nothrow) Entry[static_cast<std::size_t>(size)];
+        if (!entries) failAllocation();
+        clear();
+    }
+    TranspositionTable(const TranspositionTable&) = delete;
+    TranspositionTable& operator=(const TranspositionTable&) = delete;
+    virtual ~TranspositionTable() { delete[] entries; }
+
+    void clear() { std::memset(static_cast<void*>(entries), 0, static_cast<std::size_t>(size) * sizeof(Entry)); }
+
+    void put(KeyType key, const Data& data) {
+        Entry& e = entries[key & mask];
+        e.key = key;
+        e.data = data;
+        ++writes;
+    }
+
+    const Data* get(KeyType key) const {
+        const Entry& e = entries[key & mask];
+        return e.key == key ? &e.data : nullptr;
+    }
+
+    // Expected per-mille of occupied slots after `writes` stores to random slots.
+    int hashfull() const {
+        const double empty = std::pow(1.0 - 1.0 / static_cast<double>(size), static_cast<double>(writes));
+        return static_cast<int>(1000.0 * (1.0 - empty));
+    }
+
+    std::int64_t megabytes;
+    std::string name;
+    std::uint64_t size;
+    std::uint64_t mask;
+    Entry* entries = nullptr;
+    std::uint64_t writes = 0;
+
+private:
+    [[noreturn]] static void failAllocation() {
+        writeErrorLine("Failed to allocate memory for transposition table.");
+        std::exit(1);
+    }
+};
+
+using HashTable = TranspositionTable<Key, HashData>;

@@ -1,0 +1,44 @@
+#include "core/string_util.h"
+#include "search/search_agent.h"
+#include "uci/uci.h"
+
+namespace {
+
+// Splits "FEN moves m1 m2 ..." into the FEN and the move text; the moves part
+// may be absent or empty.
+void splitFenAndMoves(const std::string& text, std::string& fen, std::string& moves) {
+    std::size_t at = text.find(" moves ");
+    if (at != std::string::npos) {
+        fen = text.substr(0, at);
+        moves = text.substr(at + 7);
+        return;
+    }
+    const std::string tail = " moves";
+    if (text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0) {
+        fen = text.substr(0, text.size() - tail.size());
+        moves.clear();
+        return;
+    }
+    fen = text;
+    moves.clear();
+}
+
+} // namespace
+
+// "position startpos [moves ...]" or "position fen FEN [moves ...]"; any other
+// form leaves the position as it is. Nothing is written.
+void positionCommand(Uci& uci) {
+    SearchAgent& agent = SearchAgent::getInstance();
+    const std::string line = uci.getCommand();
+    if (contains(line, "position startpos moves ")) {
+        agent.setMoves(substringAfter(line, "position startpos moves "));
+    } else if (contains(line, "position fen ")) {
+        std::string fen;
+        std::string moves;
+        splitFenAndMoves(substringAfter(line, "position fen "), fen, moves);
+        agent.setFenAndMoves(fen, moves);
+    } else if (contains(line, "position startpos")) {
+        // The form every interface sends for a game's first move.
+        agent.setMoves("");
+    }
+}

@@ -1,0 +1,85 @@
+#include "uci/uci.h"
+
+#include <unistd.h>
+
+#include <iostream>
+
+#include "core/output.h"
+#include "core/string_util.h"
+#include "search/search_agent.h"
+
+const std::string commandNames[COMMAND_COUNT] = {"none", "quit",      "uci", "ucinewgame", "isready", "position",
+                                                 "setoption", "go", "stop", "test",    "unknow"};
+const std::string engineName = "Quorvel";
+const std::string engineAuthor = "Hadrovel";
+const std::string engineVersion = "0.2 JA";
+const std::string engineBanner = engineName + ", a UCI chess engine, 2025-2026 by " + engineAuthor + ". ";
+
+std::int32_t cpuCount() {
+    const long online = sysconf(_SC_NPROCESSORS_ONLN);
+    if (online < 1) return 1;
+    return online > 7 ? 8 : static_cast<std::int32_t>(online);
+}
+
+Uci& Uci::getInstance() {
+    // Created on the main thread during start-up and never destroyed.
+    static Uci* instance = new Uci();
+    return *instance;
+}
+
+UciCommand Uci::readCommand() {
+    commandType = UNKNOWN;
+    std::string line;
+    if (!std::getline(std::cin, line)) commandType = QUIT;
+    removeDoubleSpaces(line);
+    commandLine = line;
+    const std::string word = line.substr(0, line.find(' '));
+    for (int i = 0; i < COMMAND_COUNT; ++i)
+        if (word == commandNames[i]) commandType = static_cast<UciCommand>(i);
+    return commandType;
+}
+
+void Uci::execute() {
+    SearchAgent& agent = SearchAgent::getInstance();
+    switch (commandType) {
+    case NONE: break;
+    case QUIT:
+    case STOP: agent.stopSearch(); break;
+    case UCI: writeIdentification(); break;
+    case UCINEWGAME: agent.newGame(); break;
+    case ISREADY: print("readyok"); break;
+    case POSITION: positionCommand(*this); break;
+    case SETOPTION: setoptionCommand(*this); break;
+    case GO: goCommand(*this); break;
+    case TEST: testCommand(*this); break;
+    default: print("Unknown command(" + commandLine + "). "); break;
+    }
+}
+
+void Uci::writeIdentification() const {
+    print("id name " + engineName + " " + engineVersion);
+    print("id author " + engineAuthor);
+    for (const UciOption* option : options)
+        if (option) print(option->toString());
+    print("uciok");
+}
+
+void Uci::print(const std::string& text) const { writeLine(text); }
+
+void Uci::info(const std::string& text) const { writeLine("info " + text); }
+
+void Uci::deleteOptions() {
+    for (UciOption* option : options) delete option;
+    options.clear();
+}
+
+int Uci::findOption(const std::string& name) const {
+    for (std::size_t i = 0; i < options.size(); ++i)
+        if (options[i] && options[i]->getName() == name) return static_cast<int>(i);
+    return -1;
+}
+
+UciOption Uci::getOption(const std::string& name) const {
+    const int at = findOption(name);
+    return at < 0 ? UciOption() : *options[at];
+}

@@ -1,0 +1,68 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "uci/uci_option.h"
+
+enum UciCommand : std::int32_t {
+    NONE = 0,
+    QUIT = 1,
+    UCI = 2,
+    UCINEWGAME = 3,
+    ISREADY = 4,
+    POSITION = 5,
+    SETOPTION = 6,
+    GO = 7,
+    STOP = 8,
+    TEST = 9,
+    UNKNOWN = 10,
+};
+
+inline constexpr int COMMAND_COUNT = 11;
+extern const std::string commandNames[COMMAND_COUNT];
+extern const std::string engineName;
+extern const std::string engineAuthor;
+extern const std::string engineVersion;
+extern const std::string engineBanner;
+
+// Online processors, capped at 8; 1 when the count cannot be read.
+std::int32_t cpuCount();
+
+// The protocol front end: reads one command line at a time and carries it out.
+// It parses text and calls the search agent; it holds no chess logic.
+class Uci {
+public:
+    static Uci& getInstance();
+
+    UciCommand readCommand();
+    void execute();
+
+    void print(const std::string& text) const;
+    void info(const std::string& text) const;
+
+    std::string getCommand() const { return commandLine; }
+    void setCommand(const std::string& text) { commandLine = text; }
+    UciCommand getType() const { return commandType; }
+    void setType(UciCommand value) { commandType = value; }
+
+    void setOptions(const std::vector<UciOption*>& list) { options = list; }
+    void deleteOptions();
+    int findOption(const std::string& name) const;
+    UciOption getOption(const std::string& name) const;
+    const std::vector<UciOption*>& getOptions() const { return options; }
+
+private:
+    void writeIdentification() const;
+
+    UciCommand commandType = UNKNOWN;
+    std::string commandLine;
+    std::vector<UciOption*> options;
+};
+
+// The handlers of the commands that take arguments; each reads the command line.
+void positionCommand(Uci& uci);
+void goCommand(Uci& uci);
+void setoptionCommand(Uci& uci);
+void testCommand(Uci& uci);
