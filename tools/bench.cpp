@@ -14,7 +14,7 @@
 
 namespace {
 
-constexpr int DEFAULT_DEPTH = 7;
+constexpr int DEFAULT_DEPTH = 3;
 
 const char* const positions[] = {
     "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",

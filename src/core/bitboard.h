@@ -16,7 +16,18 @@ constexpr Square bitScanForward(Bitboard b) { return std::countr_zero(b); }
 // Index of the highest set bit. Callers test for the empty set first.
 constexpr Square bitScanReverse(Bitboard b) { return 63 - std::countl_zero(b); }
 
-constexpr int popCount(Bitboard b) { return std::popcount(b); }
+// std::popcount is a single instruction where the target has one; the default
+// x86-64 target does not, and there the library call costs more than this.
+constexpr int popCount(Bitboard b) {
+#if defined(__POPCNT__) || !(defined(__x86_64__) || defined(__i386__))
+    return std::popcount(b);
+#else
+    b = b - ((b >> 1) & 0x5555555555555555ULL);
+    b = (b & 0x3333333333333333ULL) + ((b >> 2) & 0x3333333333333333ULL);
+    b = (b + (b >> 4)) & 0x0F0F0F0F0F0F0F0FULL;
+    return static_cast<int>((b * 0x0101010101010101ULL) >> 56);
+#endif
+}
 
 struct SquareName {
     char text[3];

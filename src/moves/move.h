@@ -51,13 +51,8 @@ class MoveIterator {
 public:
     static constexpr std::size_t CAPACITY = 256;
 
-    MoveIterator() {
-        for (Move& m : moves) {
-            m.from = NO_SQUARE;
-            m.to = NO_SQUARE;
-            m.score = DEFAULT_MOVE_SCORE;
-        }
-    }
+    // Every slot starts as the empty move through Move's own initialisers.
+    MoveIterator() = default;
     virtual ~MoveIterator() = default;
 
     void add(Square from, Square to, Piece promotion = EMPTY) {
