@@ -52,7 +52,10 @@ void SimplePVSearch::search(const Board& position) {
 bool SimplePVSearch::shouldStop() {
     if (!agent.searching.load(std::memory_order_relaxed)) return true;
     if (depthLimited || infinite) return false;
-    return millisSince(startTime) >= static_cast<std::uint32_t>(timeLimit);
+    // The processor-time clock is a system call; reading it at one test in
+    // 256 keeps the stop within a few microseconds at a fraction of the cost.
+    if ((stopChecks++ & STOP_CHECK_MASK) == 0) timeUp = millisSince(startTime) >= static_cast<std::uint32_t>(timeLimit);
+    return timeUp;
 }
 
 void SimplePVSearch::writeIterationLines(std::int32_t depth, std::uint32_t millis, std::uint64_t iterationNodes,

@@ -59,6 +59,9 @@ public:
 private:
     void writeIterationLines(std::int32_t depth, std::uint32_t millis, std::uint64_t iterationNodes,
                              const PvLine& line) const;
+    static constexpr std::uint32_t STOP_CHECK_MASK = 255;
     Move bestMove = EMPTY_MOVE;
     Move firstLegalMove = EMPTY_MOVE;
+    std::uint32_t stopChecks = 0;
+    bool timeUp = false;
 };
