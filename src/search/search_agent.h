@@ -63,7 +63,9 @@ public:
     void setHashSize(std::int64_t megabytes);
     void setThreads(std::int32_t n) { threads = n; }
     void destroyHashTables();
-    HashTable* table() const { return currentTable < hashTables.size() ? hashTables[currentTable] : nullptr; }
+    HashTable* table() const {
+        return currentTable < hashTables.size() ? hashTables[static_cast<std::size_t>(currentTable)] : nullptr;
+    }
 
     // Mate scores are stored as distances from the storing node and turned
     // back into distances from the root on a hit, so that a mate found

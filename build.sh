@@ -1,0 +1,93 @@
+#!/usr/bin/env bash
+# Set up, build and run or test Quorvel on Debian.
+#
+#   ./build.sh run     install what the engine needs, build it, start it
+#   ./build.sh test    install what the tests need, build, run the tests
+#   ./build.sh build   install what the tests need, build everything
+#
+# Environment overrides (CI uses them to reuse this script):
+#   BUILD_DIR   build directory              (default build/release)
+#   BUILD_TYPE  CMake build type             (default Release)
+#   CMAKE_ARGS  extra configure arguments, shell-quoted, used when the build
+#               directory is configured, e.g.
+#               CMAKE_ARGS="-DCMAKE_CXX_FLAGS='-O1 -fsanitize=address'"
+#   CTEST_ARGS  ctest arguments that replace the default "-LE deep",
+#               e.g. CTEST_ARGS="-L deep"
+set -euo pipefail
+
+cd "$(dirname "${BASH_SOURCE[0]}")"
+
+BUILD_DIR=${BUILD_DIR:-build/release}
+BUILD_TYPE=${BUILD_TYPE:-Release}
+eval "cmake_args=(${CMAKE_ARGS:-})"
+eval "ctest_args=(${CTEST_ARGS:--LE deep})"
+jobs=$(nproc)
+
+usage() {
+    echo "usage: $0 run|test|build" >&2
+    exit 2
+}
+
+install_missing() {
+    local missing=() pkg
+    for pkg in "$@"; do
+        if [[ $(dpkg-query -W -f='${db:Status-Abbrev}' "$pkg" 2>/dev/null) != ii* ]]; then
+            missing+=("$pkg")
+        fi
+    done
+    [[ ${#missing[@]} -eq 0 ]] && return 0
+
+    local sudo=()
+    if [[ $EUID -ne 0 ]]; then
+        if ! command -v sudo >/dev/null; then
+            echo "error: need root or sudo to install: ${missing[*]}" >&2
+            echo "       install them yourself, then run $0 again" >&2
+            exit 1
+        fi
+        sudo=(sudo)
+    fi
+    echo "Installing missing packages: ${missing[*]}"
+    "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update
+    "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y "${missing[@]}"
+}
+
+# Configure once; later runs build incrementally. The exception: "run"
+# configures without tests (GoogleTest need not be installed for it), and a
+# later "test" has to switch them on.
+configure() {
+    local tests=$1 cache=$BUILD_DIR/CMakeCache.txt
+    if [[ -f $cache ]]; then
+        if [[ $tests == OFF ]] || ! grep -q '^QUORVEL_BUILD_TESTS:BOOL=OFF' "$cache"; then
+            return 0
+        fi
+    fi
+    cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE="$BUILD_TYPE" \
+        -DQUORVEL_BUILD_TESTS="$tests" "${cmake_args[@]}"
+}
+
+engine_packages=(g++ cmake ninja-build)
+test_packages=("${engine_packages[@]}" libgtest-dev)
+
+case ${1:-} in
+    run)
+        install_missing "${engine_packages[@]}"
+        configure OFF
+        cmake --build "$BUILD_DIR" --target quorvel -j "$jobs"
+        exec "$BUILD_DIR/quorvel"
+        ;;
+    test)
+        install_missing "${test_packages[@]}"
+        configure ON
+        cmake --build "$BUILD_DIR" -j "$jobs"
+        cd "$BUILD_DIR"
+        ctest --output-on-failure --no-tests=error -j "$jobs" "${ctest_args[@]}"
+        ;;
+    build)
+        install_missing "${test_packages[@]}"
+        [[ -f $BUILD_DIR/CMakeCache.txt ]] || configure ON
+        cmake --build "$BUILD_DIR" -j "$jobs"
+        ;;
+    *)
+        usage
+        ;;
+esac
