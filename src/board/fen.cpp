@@ -91,8 +91,9 @@ void Board::loadFromFen(const std::string& fen) {
     enPassant = readEnPassant(firstField(rest));
 
     rest = substringAfter(rest, " ");
-    // Capped so that the counter cannot overflow as moves add to it.
-    halfMoveClock = std::min(stringToInt(firstField(rest)), MAX_MOVE_COUNTER);
+    // Kept within [0, MAX_MOVE_COUNTER]: a negative clock is no count of plies,
+    // and the cap keeps the counter from overflowing as moves add to it.
+    halfMoveClock = std::clamp(stringToInt(firstField(rest)), 0, MAX_MOVE_COUNTER);
 
     rest = substringAfter(rest, " ");
     moveCounter = std::clamp(stringToInt(rest), 0, MAX_MOVE_COUNTER);

@@ -61,7 +61,10 @@ void Board::generateCaptures(MoveIterator& list, Color color) const {
     addPieceMoves(*this, list, color, enemies);
 
     Bitboard capturable = enemies;
-    if (enPassant != NO_SQUARE) capturable |= squareBits[color == WHITE ? enPassant + 8 : enPassant - 8];
+    // The square passed over is empty after any real double step; a pawn that
+    // jumped a piece in a move list typed by the user gives no en passant.
+    if (enPassant != NO_SQUARE)
+        capturable |= squareBits[color == WHITE ? enPassant + 8 : enPassant - 8] & ~occupancy();
     for (Bitboard b = pieceBitboards[pieceOf[color][PAWN]]; b; b &= b - 1) {
         const Square s = bitScanForward(b);
         addPawnMoves(list, color, s, pawnReach[color][s] & (diagonalRays[s] | antiDiagonalRays[s]) & capturable);
