@@ -1,0 +1,200 @@
+// Whole games of the engine against itself, two processes driven the way a
+// match runner drives them: "ucinewgame", then for every move the game so far
+// as "position startpos moves ..." or "position fen ... moves ..." and a "go".
+// Every answer must be a legal move and every printed pv a line that can be
+// played from the position searched.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <functional>
+#include <ostream>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "engine_process.h"
+#include "legal_moves.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+// Generous for a sanitizer build; a move takes milliseconds in a release one.
+constexpr EngineProcess::Timeout MOVE_DEADLINE = 60s;
+
+const std::regex ITERATION_LINE("info depth ([0-9]+) score cp -?[0-9]+ time [0-9]+ nodes [0-9]+ nps [0-9]+ pv.*");
+
+enum class Ending { Checkmate, Stalemate, FiftyMoves, Repetition, MoveLimit, FlagFall };
+const char* const endingNames[] = {"checkmate", "stalemate", "fifty moves", "repetition", "move limit", "flag fall"};
+
+struct Opening {
+    const char* name;
+    const char* fen;   // nullptr: the start position
+    const char* moves; // played before the engines take over
+};
+
+// Milliseconds left on each clock, White first; empty for games without one.
+using Clocks = std::vector<long long>;
+using GoLine = std::function<std::string(const Clocks&)>;
+
+class SelfPlayTest : public testing::Test {
+protected:
+    void SetUp() override {
+        for (EngineProcess& engine : engines) {
+            ASSERT_TRUE(engine.readLine().has_value()) << "no banner";
+            ASSERT_TRUE(engine.send("uci"));
+            ASSERT_TRUE(engine.readUntil("uciok").found);
+        }
+    }
+
+    // Plays until the game ends or maxPlies moves were made by the engines.
+    void play(const Opening& opening, const GoLine& go, int maxPlies, Clocks clocks = {}) {
+        Board board;
+        if (opening.fen) board.loadFromFen(opening.fen);
+        std::vector<std::string> moves;
+        for (const std::string& m : legal::words(opening.moves ? opening.moves : "")) {
+            ASSERT_TRUE(legal::play(board, m)) << "opening move " << m;
+            moves.push_back(m);
+        }
+        std::vector<Key> seen{board.getKey()};
+        for (EngineProcess& engine : engines) {
+            ASSERT_TRUE(engine.send("ucinewgame"));
+            ASSERT_TRUE(engine.send("isready"));
+            ASSERT_TRUE(engine.readUntil("readyok", MOVE_DEADLINE).found);
+        }
+
+        for (int ply = 0;; ++ply) {
+            const std::string position = positionLine(opening, moves);
+            SCOPED_TRACE(position);
+            EngineProcess& mover = engines[board.sideToMove];
+            if (legal::moves(board).empty()) {
+                ending = legal::inCheck(board) ? Ending::Checkmate : Ending::Stalemate;
+                ASSERT_TRUE(mover.send(position));
+                ASSERT_TRUE(mover.send("go depth 1"));
+                const auto answer = mover.readUntil("bestmove", MOVE_DEADLINE);
+                ASSERT_TRUE(answer.found);
+                EXPECT_EQ(answer.lines.back(), "bestmove (none)");
+                return;
+            }
+            if (board.halfMoveClock >= 100) {
+                ending = Ending::FiftyMoves;
+                return;
+            }
+            if (std::count(seen.begin(), seen.end(), board.getKey()) >= 3) {
+                ending = Ending::Repetition;
+                return;
+            }
+            if (ply == maxPlies) {
+                ending = Ending::MoveLimit;
+                return;
+            }
+            if (!clocks.empty() && std::min(clocks[0], clocks[1]) <= 0) {
+                // The engine budgets processor time; a busy machine stretches
+                // the wall time this side counts, so a fallen flag ends the
+                // game without failing it.
+                ending = Ending::FlagFall;
+                return;
+            }
+
+            // The helper must read the line into the game's own position.
+            const auto parsed = legal::positionFromCommand(position);
+            ASSERT_TRUE(parsed.has_value());
+            ASSERT_EQ(parsed->getKey(), board.getKey());
+
+            const auto started = Clock::now();
+            ASSERT_TRUE(mover.send(position));
+            ASSERT_TRUE(mover.send(go(clocks)));
+            const auto answer = mover.readUntil("bestmove", MOVE_DEADLINE);
+            ASSERT_TRUE(answer.found) << "no answer to " << go(clocks);
+            if (!clocks.empty()) {
+                clocks[board.sideToMove] -=
+                    std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - started).count();
+            }
+            ASSERT_NO_FATAL_FAILURE(checkSearchOutput(board, answer.lines));
+
+            const std::string best = answer.lines.back().substr(9);
+            ASSERT_TRUE(legal::play(board, best)) << "illegal answer " << best;
+            moves.push_back(best);
+            seen.push_back(board.getKey());
+            plies = ply + 1;
+        }
+    }
+
+    static std::string positionLine(const Opening& opening, const std::vector<std::string>& moves) {
+        std::string line = opening.fen ? std::string("position fen ") + opening.fen : "position startpos";
+        if (!moves.empty()) {
+            line += " moves";
+            for (const std::string& m : moves) line += " " + m;
+        }
+        return line;
+    }
+
+    static void checkSearchOutput(const Board& board, const std::vector<std::string>& lines) {
+        std::string lastPvMove;
+        for (const std::string& line : lines) {
+            EXPECT_NE(line, "Search in progress...");
+            std::smatch match;
+            if (!std::regex_match(line, match, ITERATION_LINE)) continue;
+            const auto pv = legal::pvOf(line);
+            EXPECT_EQ(legal::legalPrefix(board, pv), pv.size()) << line;
+            EXPECT_LE(pv.size(), std::stoul(match[1])) << line;
+            if (!pv.empty()) lastPvMove = pv.front();
+        }
+        if (!lastPvMove.empty()) {
+            EXPECT_EQ("bestmove " + lastPvMove, lines.back()) << "the answer is the last pv's first move";
+        }
+    }
+
+    // How the game ended, in the test's XML report.
+    void TearDown() override {
+        RecordProperty("ending", endingNames[static_cast<int>(ending)]);
+        RecordProperty("plies", plies);
+    }
+
+    EngineProcess engines[2]; // White's, Black's
+    Ending ending = Ending::MoveLimit;
+    int plies = 0;
+};
+
+const Opening depthOpenings[] = {
+    {"StartPosition", nullptr, nullptr},
+    {"Sicilian", nullptr, "e2e4 c7c5 g1f3 d7d6"},
+    {"BlackToMove", "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1", nullptr},
+    // Castling on both sides, en passant, pins.
+    {"Kiwipete", "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1", nullptr},
+    // Promotions with and without capture.
+    {"PromotionsAhead", "r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 w kq - 0 1", nullptr},
+    {"PawnRace", "8/P5k1/8/8/8/8/1p4K1/8 w - - 0 1", nullptr},
+    // Rook endgame with en passant chances and a short road to fifty moves.
+    {"RookEnding", "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1", "e2e4"},
+};
+
+void PrintTo(const Opening& opening, std::ostream* out) { *out << opening.name; }
+
+class DepthGame : public SelfPlayTest, public testing::WithParamInterface<Opening> {};
+
+TEST_P(DepthGame, EveryAnswerAndEveryPvIsLegal) {
+    play(GetParam(), [](const Clocks&) { return std::string("go depth 2"); }, 120);
+}
+
+INSTANTIATE_TEST_SUITE_P(SelfPlay, DepthGame, testing::ValuesIn(depthOpenings),
+                         [](const testing::TestParamInfo<Opening>& testInfo) {
+                             return std::string(testInfo.param.name);
+                         });
+
+TEST_F(SelfPlayTest, GameUnderMoveTime) {
+    play(Opening{"QueensGambit", nullptr, "d2d4 d7d5 c2c4"}, [](const Clocks&) { return std::string("go movetime 50"); },
+         40);
+}
+
+TEST_F(SelfPlayTest, GameUnderClock) {
+    const GoLine clockLine = [](const Clocks& clocks) {
+        return "go wtime " + std::to_string(clocks[0]) + " btime " + std::to_string(clocks[1]) + " winc 0 binc 0";
+    };
+    play(Opening{"StartPosition", nullptr, nullptr}, clockLine, 80, Clocks{3000, 3000});
+}
+
+} // namespace

@@ -1,0 +1,424 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <initializer_list>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "core/clock.h"
+#include "search/search_agent.h"
+#include "search/simple_pv_search.h"
+#include "test_support.h"
+
+namespace {
+
+using test::fromFen;
+
+// Side to move (White) is a queen up; nothing is hanging.
+const char* const QUEEN_UP = "4k3/8/8/8/8/8/8/Q3K3 w - - 0 1";
+
+// Runs searches synchronously on the test's thread through the agent's table.
+class SearchTest : public testing::Test {
+protected:
+    void SetUp() override { agent.clearHash(); }
+    void TearDown() override { agent.searching = false; }
+
+    // A searcher for a depth-limited search, started now.
+    SimplePVSearch searcher(std::int32_t depth, bool output = false) {
+        agent.searching = true;
+        SimplePVSearch s(agent);
+        s.uciOutput = output;
+        s.setLimits(SearchLimits{depth, true, false, 0});
+        s.startTime = currentTimeMillis();
+        return s;
+    }
+
+    // The root score of an iterative deepening search to the depth.
+    std::int32_t rootScore(const std::string& fen, std::int32_t depth, std::string* best = nullptr) {
+        agent.clearHash();
+        SimplePVSearch s = searcher(depth);
+        Board board = fromFen(fen);
+        const std::int32_t score = s.rootSearch(board);
+        if (best) *best = SimplePVSearch::moveToString(s.getBestMove());
+        return score;
+    }
+
+    // Everything search() writes for the agent's position.
+    std::string searchOutput(const std::string& fen, std::int32_t depth, bool output) {
+        agent.setFen(fen);
+        SimplePVSearch s = searcher(depth, output);
+        testing::internal::CaptureStdout();
+        s.search(agent.board);
+        return testing::internal::GetCapturedStdout();
+    }
+
+    SearchAgent& agent = SearchAgent::getInstance();
+};
+
+std::vector<std::string> linesOf(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+struct MateCase {
+    const char* fen;
+    std::int32_t depth;
+    std::int32_t score;
+    const char* move;
+};
+
+TEST_F(SearchTest, MatesScoreByTheirDistance) {
+    const MateCase cases[] = {
+        // Ra8 mates at once: the mated node is the root's child, ply 0.
+        {"6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1", 2, 200000, "a1a8"},
+        {"6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1", 3, 200000, "a1a8"},
+        {"6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1", 4, 200000, "a1a8"},
+        // Kc7 Ka7 Ra1: the mated node is two plies further.
+        {"k7/8/2K5/8/8/8/8/1R6 w - - 0 1", 4, 199998, "c6c7"},
+        {"k7/8/2K5/8/8/8/8/1R6 w - - 0 1", 5, 199998, "c6c7"},
+    };
+    for (const MateCase& c : cases) {
+        SCOPED_TRACE(std::string(c.fen) + " depth " + std::to_string(c.depth));
+        std::string best;
+        EXPECT_EQ(rootScore(c.fen, c.depth, &best), c.score);
+        EXPECT_EQ(best, c.move);
+    }
+}
+
+TEST_F(SearchTest, MateFoundThroughTheTableKeepsItsDistance) {
+    // The second search starts with the first one's entries in the table.
+    const char* fen = "k7/8/2K5/8/8/8/8/1R6 w - - 0 1";
+    EXPECT_EQ(rootScore(fen, 5), 199998);
+    SimplePVSearch s = searcher(6);
+    Board board = fromFen(fen);
+    EXPECT_EQ(s.rootSearch(board), 199998);
+}
+
+TEST_F(SearchTest, RootWithoutLegalMoveAnswersNone) {
+    const char* const fens[] = {
+        "7k/6Q1/6K1/8/8/8/8/8 b - - 0 1", // checkmated
+        "7k/5Q2/6K1/8/8/8/8/8 b - - 0 1", // stalemated
+    };
+    for (const char* fen : fens) {
+        SCOPED_TRACE(fen);
+        // Written even with the search output switched off.
+        EXPECT_EQ(searchOutput(fen, 2, false), "bestmove (none)\n");
+        const auto lines = linesOf(searchOutput(fen, 2, true));
+        ASSERT_FALSE(lines.empty());
+        EXPECT_EQ(lines.back(), "bestmove (none)");
+        EXPECT_FALSE(agent.searching) << "search() clears the flag";
+    }
+}
+
+TEST_F(SearchTest, MatedAndStalematedNodesStoreNothing) {
+    struct Case {
+        const char* fen;
+        std::int32_t score;
+    };
+    const Case cases[] = {
+        {"7k/6Q1/6K1/8/8/8/8/8 b - - 0 1", 3 - 200000},
+        {"7k/5Q2/6K1/8/8/8/8/8 b - - 0 1", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fen);
+        SimplePVSearch s = searcher(3);
+        Board board = fromFen(c.fen);
+        PvLine pv;
+        const std::uint64_t writes = agent.table()->writes;
+        EXPECT_EQ(s.pvSearch(board, -200000, 200000, 2, 3, pv, true), c.score);
+        EXPECT_EQ(agent.table()->writes, writes);
+        EXPECT_EQ(pv.size, 0);
+    }
+}
+
+TEST_F(SearchTest, SingleLegalMoveEndsAfterOneIteration) {
+    // Kxg2 is the only legal move.
+    const auto lines = linesOf(searchOutput("7k/8/8/8/8/8/6q1/7K w - - 0 1", 6, true));
+    int iterations = 0;
+    for (const std::string& line : lines)
+        if (line.starts_with("info depth ") && line.find(' ', 11) == std::string::npos) ++iterations;
+    EXPECT_EQ(iterations, 1);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back(), "bestmove h1g2");
+}
+
+// Repeats the shuffle Kd1 Kd8 Ke1 Ke8, which returns to the starting position.
+Board afterShuffles(int rounds) {
+    Board board = fromFen(QUEEN_UP);
+    for (int i = 0; i < rounds; ++i) {
+        for (const char* m : {"e1d1", "e8d8", "d1e1", "d8e8"}) {
+            MoveBackup backup;
+            board.doMove(test::move(board, m), backup);
+        }
+    }
+    return board;
+}
+
+TEST_F(SearchTest, ThirdRepetitionOfAPlayedPositionIsADraw) {
+    struct Case {
+        int rounds;
+        bool draw;
+    };
+    for (const Case c : {Case{1, false}, Case{2, false}, Case{3, true}}) {
+        SCOPED_TRACE(std::to_string(c.rounds) + " rounds");
+        Board board = afterShuffles(c.rounds);
+        EXPECT_EQ(SimplePVSearch(agent).isDraw(board), c.draw);
+        SimplePVSearch s = searcher(2);
+        PvLine pv;
+        const std::int32_t score = s.pvSearch(board, -200000, 200000, 2, 0, pv, true);
+        if (c.draw) {
+            EXPECT_EQ(score, 0);
+            EXPECT_EQ(s.nodes, 0u) << "the draw is found before anything is searched";
+        } else {
+            EXPECT_GT(score, 900);
+        }
+    }
+}
+
+TEST_F(SearchTest, RepetitionCountsEarlierHistoryEntriesOnly) {
+    struct Case {
+        const char* name;
+        int moveCounter;
+        std::initializer_list<int> repeats; // history entries set to the current key
+        bool draw;
+    };
+    const Case cases[] = {
+        {"ThreeEarlier", 6, {1, 2, 3}, true},
+        {"TwoEarlier", 6, {2, 3}, false},
+        // The current entry and entry 0 are not looked at.
+        {"CurrentEntryNotCounted", 6, {2, 3, 6}, false},
+        {"EntryZeroNotCounted", 6, {0, 2, 3}, false},
+        // No detection this early in a game, whatever the history holds.
+        {"CounterFive", 5, {1, 2, 3, 4}, false},
+        {"LongGame", 700, {100, 400, 699}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Board board = fromFen(std::string("4k3/8/8/8/8/8/8/Q3K3 w - - 0 ") + std::to_string(c.moveCounter));
+        ASSERT_EQ(board.moveCounter, c.moveCounter);
+        for (int i : c.repeats) board.keyHistory[i & KEY_HISTORY_MASK] = board.key;
+        EXPECT_EQ(SimplePVSearch(agent).isDraw(board), c.draw);
+    }
+}
+
+TEST_F(SearchTest, FiftyMoveRuleDrawsBeforeAnythingIsSearched) {
+    struct Case {
+        int halfMoveClock;
+        bool draw;
+    };
+    for (const Case c : {Case{99, false}, Case{100, true}, Case{150, true}}) {
+        SCOPED_TRACE(c.halfMoveClock);
+        Board board = fromFen("4k3/8/8/8/8/8/8/Q3K3 w - - " + std::to_string(c.halfMoveClock) + " 80");
+        PvLine pv;
+        // At 99 every child is drawn, so only the node's own count tells
+        // whether it was searched.
+        SimplePVSearch s = searcher(2);
+        const std::int32_t score = s.pvSearch(board, -200000, 200000, 2, 0, pv, true);
+        SimplePVSearch q = searcher(2);
+        const std::int32_t quiet = q.quiescence(board, -200000, 200000, 10, pv);
+        EXPECT_EQ(q.nodes, 1u);
+        if (c.draw) {
+            EXPECT_EQ(score, 0);
+            EXPECT_EQ(s.nodes, 0u);
+            EXPECT_EQ(quiet, 0);
+        } else {
+            EXPECT_EQ(s.nodes, 1u);
+            EXPECT_GT(quiet, 900);
+        }
+    }
+}
+
+TEST_F(SearchTest, ClosedWindowReturnsAlphaUnsearched) {
+    struct Case {
+        std::int32_t alpha;
+        std::int32_t beta;
+    };
+    for (const Case c : {Case{30, 30}, Case{50, 10}, Case{-100, -300}}) {
+        SCOPED_TRACE(std::to_string(c.alpha) + "," + std::to_string(c.beta));
+        SimplePVSearch s = searcher(3);
+        Board board;
+        PvLine pv;
+        EXPECT_EQ(s.pvSearch(board, c.alpha, c.beta, 3, 0, pv, true), c.alpha);
+        EXPECT_EQ(s.nodes, 1u);
+    }
+}
+
+TEST_F(SearchTest, QuiescenceStandPatAndCaptureCutoff) {
+    const Evaluator evaluator;
+    {
+        // Standing pat above beta returns the static score itself.
+        SimplePVSearch s = searcher(1);
+        Board board = fromFen(QUEEN_UP);
+        PvLine pv;
+        const std::int32_t e = evaluator.evaluate(board);
+        ASSERT_GE(e, 50);
+        EXPECT_EQ(s.quiescence(board, -50, 50, 10, pv), e);
+        EXPECT_EQ(pv.size, 0);
+        EXPECT_EQ(s.nodes, 1u);
+    }
+    {
+        // Rxh4 wins the queen: the capture reaches beta and the answer is beta.
+        SimplePVSearch s = searcher(1);
+        Board board = fromFen("4k3/8/8/8/7q/8/8/3K3R w - - 0 1");
+        PvLine pv;
+        ASSERT_LT(evaluator.evaluate(board), 0);
+        EXPECT_EQ(s.quiescence(board, -1000, 0, 10, pv), 0);
+    }
+    {
+        // Inside the window the capture's own score comes back, with its line.
+        SimplePVSearch s = searcher(1);
+        Board board = fromFen("4k3/8/8/8/7q/8/8/3K3R w - - 0 1");
+        PvLine pv;
+        const std::int32_t score = s.quiescence(board, -200000, 200000, 10, pv);
+        EXPECT_GT(score, 400);
+        ASSERT_GE(pv.size, 1);
+        EXPECT_EQ(SimplePVSearch::moveToString(pv.moves[0]), "h1h4");
+    }
+}
+
+TEST_F(SearchTest, DepthZeroNodeIsAnsweredByQuiescenceAndStoredAsLowerBound) {
+    const Board position = fromFen("r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1");
+    SimplePVSearch q = searcher(1);
+    Board board = position;
+    PvLine pv;
+    const std::int32_t expected = q.quiescence(board, -300, 300, 10, pv);
+
+    SimplePVSearch s = searcher(1);
+    const std::uint64_t writes = agent.table()->writes;
+    EXPECT_EQ(s.pvSearch(board, -300, 300, 0, 0, pv, true), expected);
+    EXPECT_EQ(pv.size, 0);
+    EXPECT_EQ(agent.table()->writes, writes + 1);
+    const auto entry = agent.hashGet(board, 0);
+    ASSERT_TRUE(entry.has_value());
+    EXPECT_EQ(entry->score, expected);
+    EXPECT_EQ(entry->depth, 0);
+    EXPECT_EQ(entry->flag, LOWER_BOUND);
+    EXPECT_TRUE(entry->move.isEmpty());
+    test::expectSameBoardBelowCounter(board, position);
+}
+
+TEST(SearchText, MovesAndLines) {
+    struct Case {
+        Move move;
+        const char* text;
+    };
+    const Case cases[] = {
+        {Move{12, 28, EMPTY, 0}, "e2e4"},
+        {Move{52, 60, WHITE_QUEEN, 0}, "e7e8q"},
+        {Move{49, 57, WHITE_ROOK, 0}, "b7b8r"},
+        {Move{8, 0, BLACK_KNIGHT, 0}, "a2a1n"},
+        {Move{14, 6, BLACK_BISHOP, 0}, "g2g1b"},
+        {EMPTY_MOVE, ""},
+        {Move{NO_SQUARE, 28, EMPTY, 0}, ""},
+        {Move{12, NO_SQUARE, EMPTY, 0}, ""},
+    };
+    for (const Case& c : cases) EXPECT_EQ(SimplePVSearch::moveToString(c.move), c.text);
+
+    PvLine line;
+    line.clear();
+    EXPECT_EQ(SimplePVSearch::pvToString(line), "");
+    line.moves[0] = Move{12, 28, EMPTY, 0};
+    line.moves[1] = Move{52, 36, EMPTY, 0};
+    line.moves[2] = Move{6, 21, EMPTY, 0};
+    line.size = 3;
+    EXPECT_EQ(SimplePVSearch::pvToString(line), " e2e4 e7e5 g1f3");
+}
+
+TEST(SearchText, UpdatePvPutsTheMoveBeforeTheChildLineAndCutsAtForty) {
+    const Move move{12, 28, EMPTY, 0};
+    PvLine child;
+    child.clear();
+    PvLine pv;
+    SimplePVSearch::updatePv(pv, move, child);
+    EXPECT_EQ(pv.size, 1);
+    EXPECT_TRUE(pv.moves[0].sameMove(move));
+
+    for (int i = 0; i < PvLine::CAPACITY; ++i) child.moves[i] = Move{i, i + 1, EMPTY, 0};
+    child.size = 3;
+    SimplePVSearch::updatePv(pv, move, child);
+    ASSERT_EQ(pv.size, 4);
+    for (int i = 0; i < 3; ++i) EXPECT_TRUE(pv.moves[i + 1].sameMove(child.moves[i])) << i;
+
+    child.size = PvLine::CAPACITY;
+    SimplePVSearch::updatePv(pv, move, child);
+    EXPECT_EQ(pv.size, PvLine::CAPACITY);
+    EXPECT_TRUE(pv.moves[0].sameMove(move));
+    EXPECT_TRUE(pv.moves[PvLine::CAPACITY - 1].sameMove(child.moves[PvLine::CAPACITY - 2]));
+}
+
+// The time allotment and the limits each kind of "go" gives a search.
+class AgentLimits : public testing::Test {
+protected:
+    void TearDown() override { agent.newGame(); }
+    SearchAgent& agent = SearchAgent::getInstance();
+};
+
+TEST_F(AgentLimits, TimeToThinkDividesTheClockByTheMovesLeft) {
+    struct Case {
+        const char* name;
+        SearchMode mode;
+        const char* fen; // nullptr: the game after 1. e4, counter 2
+        std::int32_t movesToGo;
+        std::int32_t expected;
+    };
+    const std::string start(START_FEN);
+    const Case cases[] = {
+        {"FortyMinusTheCounter", SEARCH_TIME, start.c_str(), 0, 1538},
+        {"MovesToGo", SEARCH_TIME, start.c_str(), 20, 3000},
+        {"OneMoveToGo", SEARCH_TIME, start.c_str(), 1, 12000},
+        {"BlackUsesItsOwnClock", SEARCH_TIME, nullptr, 0, 1578},
+        {"CounterAtThirtyNine", SEARCH_TIME, "4k3/8/8/8/8/8/8/Q3K3 w - - 0 39", 0, 12000},
+        {"CounterBeyondForty", SEARCH_TIME, "4k3/8/8/8/8/8/8/Q3K3 w - - 0 55", 0, 12000},
+        {"MoveTimeIsTakenAsItIs", SEARCH_MOVETIME, start.c_str(), 0, 300},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.fen) agent.setFen(c.fen);
+        else agent.setMoves("e2e4");
+        agent.searchMode = c.mode;
+        agent.whiteTime = agent.board.sideToMove == WHITE ? 60000 : 1;
+        agent.blackTime = agent.board.sideToMove == BLACK ? 60000 : 1;
+        agent.whiteIncrement = 5000; // increments never count
+        agent.blackIncrement = 5000;
+        agent.movesToGo = c.movesToGo;
+        agent.moveTime = 300;
+        EXPECT_EQ(agent.timeToThink(), c.expected);
+    }
+}
+
+TEST_F(AgentLimits, EachModeGivesItsLimits) {
+    struct Case {
+        const char* name;
+        SearchMode mode;
+        std::int32_t clock;
+        SearchLimits expected;
+    };
+    const Case cases[] = {
+        {"Clock", SEARCH_TIME, 60000, {40, false, false, 1538}},
+        {"NegativeClock", SEARCH_TIME, -500, {40, false, false, 0}},
+        {"Depth", SEARCH_DEPTH, 0, {7, true, false, 0}},
+        {"MovesToGo", SEARCH_MOVESTOGO, 0, {5, true, false, 0}},
+        {"SearchMoves", SEARCH_SEARCHMOVES, 0, {5, true, false, 0}},
+        {"MoveTime", SEARCH_MOVETIME, 0, {40, false, false, 250}},
+        {"Infinite", SEARCH_INFINITE, 0, {40, true, true, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        agent.setMoves("");
+        agent.searchMode = c.mode;
+        agent.whiteTime = c.clock;
+        agent.movesToGo = 0;
+        agent.depth = 7;
+        agent.moveTime = 250;
+        const SearchLimits limits = agent.limitsForMode();
+        EXPECT_EQ(limits.maxDepth, c.expected.maxDepth);
+        EXPECT_EQ(limits.depthLimited, c.expected.depthLimited);
+        EXPECT_EQ(limits.infinite, c.expected.infinite);
+        EXPECT_EQ(limits.timeLimit, c.expected.timeLimit);
+    }
+}
+
+} // namespace
