@@ -64,6 +64,9 @@ public:
     void doMove(const Move& move, MoveBackup& backup);
     void undoMove(const MoveBackup& backup);
     void doNullMove(MoveBackup& backup);
+    // Makes the move if it leaves the mover's king unattacked; otherwise the
+    // board is as before and the answer is false.
+    bool doLegalMove(const Move& move, MoveBackup& backup);
     void undoNullMove(const MoveBackup& backup);
 
     // Move text and the timing test.
@@ -89,6 +92,7 @@ public:
 
 private:
     void clear();
+    void saveState(MoveBackup& backup) const;
     void putPiece(Piece piece, Square square);
     void removePiece(Piece piece, Square square);
     void dropImpossibleCastleRights();

@@ -29,6 +29,27 @@ constexpr int cornerRight(Square s) {
 
 } // namespace
 
+// What both kinds of move restore: the key, en passant and the rights; the
+// castle flags start cleared.
+void Board::saveState(MoveBackup& backup) const {
+    backup.key = key;
+    backup.enPassant = enPassant;
+    backup.whiteCastleRights = castleRights[WHITE];
+    backup.blackCastleRights = castleRights[BLACK];
+    backup.whiteKingSideCastle = false;
+    backup.whiteQueenSideCastle = false;
+    backup.blackKingSideCastle = false;
+    backup.blackQueenSideCastle = false;
+}
+
+bool Board::doLegalMove(const Move& move, MoveBackup& backup) {
+    const Color mover = sideToMove;
+    doMove(move, backup);
+    if (!isAttacked(mover, KING)) return true;
+    undoMove(backup);
+    return false;
+}
+
 void Board::doMove(const Move& move, MoveBackup& backup) {
     const Color s = sideToMove;
     const Color o = s ^ 1;
@@ -38,18 +59,11 @@ void Board::doMove(const Move& move, MoveBackup& backup) {
     const Piece x = squares[to];
 
     // 1. Save what the undo needs.
-    backup.key = key;
+    saveState(backup);
     backup.from = from;
     backup.to = to;
     backup.movedPiece = p;
-    backup.enPassant = enPassant;
-    backup.whiteCastleRights = castleRights[WHITE];
-    backup.blackCastleRights = castleRights[BLACK];
     backup.halfMoveClock = halfMoveClock;
-    backup.whiteKingSideCastle = false;
-    backup.whiteQueenSideCastle = false;
-    backup.blackKingSideCastle = false;
-    backup.blackQueenSideCastle = false;
     ++halfMoveClock;
 
     // 2. Lift the mover.
@@ -157,14 +171,7 @@ void Board::undoMove(const MoveBackup& backup) {
 }
 
 void Board::doNullMove(MoveBackup& backup) {
-    backup.key = key;
-    backup.enPassant = enPassant;
-    backup.whiteCastleRights = castleRights[WHITE];
-    backup.blackCastleRights = castleRights[BLACK];
-    backup.whiteKingSideCastle = false;
-    backup.whiteQueenSideCastle = false;
-    backup.blackKingSideCastle = false;
-    backup.blackQueenSideCastle = false;
+    saveState(backup);
     if (enPassant != NO_SQUARE) {
         key ^= enPassantKeys[fileOf[enPassant]];
         enPassant = NO_SQUARE;

@@ -82,9 +82,10 @@ std::int32_t SimplePVSearch::rootSearch(Board& board) {
     firstLegalMove = EMPTY_MOVE;
     for (std::uint64_t i = 0; i < list.size && firstLegalMove.isEmpty(); ++i) {
         MoveBackup backup;
-        board.doMove(list.moves[i], backup);
-        if (!board.isAttacked(side, KING)) firstLegalMove = list.moves[i];
-        board.undoMove(backup);
+        if (board.doLegalMove(list.moves[i], backup)) {
+            firstLegalMove = list.moves[i];
+            board.undoMove(backup);
+        }
     }
     nodes = 0;
     std::uint32_t accumulated = 0;
@@ -108,9 +109,7 @@ std::int32_t SimplePVSearch::rootSearch(Board& board) {
             Move& move = list.next();
             ++nodes;
             MoveBackup backup;
-            board.doMove(move, backup);
-            if (board.isAttacked(side, KING)) {
-                board.undoMove(backup);
+            if (!board.doLegalMove(move, backup)) {
                 move.score = -INFINITE_SCORE;
                 continue;
             }
@@ -208,11 +207,7 @@ std::int32_t SimplePVSearch::pvSearch(Board& board, std::int32_t alpha, std::int
     while (list.hasNext() && !shouldStop()) {
         const Move& move = list.next();
         MoveBackup backup;
-        board.doMove(move, backup);
-        if (board.isAttacked(side, KING)) {
-            board.undoMove(backup);
-            continue;
-        }
+        if (!board.doLegalMove(move, backup)) continue;
         std::int32_t s;
         if (!raised) {
             s = -pvSearch(board, -beta, -best, depth - 1, ply + 1, localLine, true);
@@ -259,11 +254,7 @@ std::int32_t SimplePVSearch::quiescence(Board& board, std::int32_t alpha, std::i
     while (list.hasNext() && !shouldStop()) {
         const Move& move = list.next();
         MoveBackup backup;
-        board.doMove(move, backup);
-        if (board.isAttacked(side, KING)) {
-            board.undoMove(backup);
-            continue;
-        }
+        if (!board.doLegalMove(move, backup)) continue;
         const std::int32_t s = -quiescence(board, -beta, -best, depth - 1, localLine);
         board.undoMove(backup);
         if (s >= beta) {

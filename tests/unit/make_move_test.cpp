@@ -190,3 +190,17 @@ TEST(MakeUnmake, EveryMoveOfThePerftPositionsRestoresTheBoard) {
 }
 
 } // namespace
+
+TEST(MakeUnmake, LegalMoveIsKeptAndAMoveIntoCheckIsTakenBack) {
+    // The e2 knight is pinned by the e8 rook; the king may step aside.
+    const Board start = test::fromFen("4r2k/8/8/8/8/8/4N3/4K3 w - - 0 1");
+    Board board = start;
+    MoveBackup backup;
+    EXPECT_FALSE(board.doLegalMove(test::move(board, "e2c3"), backup));
+    test::expectSameBoardBelowCounter(board, start);
+    EXPECT_EQ(board.moveCounter, start.moveCounter);
+
+    EXPECT_TRUE(board.doLegalMove(test::move(board, "e1d1"), backup));
+    EXPECT_EQ(board.squares[test::square("d1")], WHITE_KING);
+    EXPECT_EQ(board.sideToMove, BLACK);
+}
