@@ -69,7 +69,6 @@ int main(int argc, char** argv) {
         searcher.uciOutput = false;
         searcher.setLimits(SearchLimits{depth, true, false, 0});
         Board board = agent.board;
-        searcher.startTime = 0;
         const std::int32_t score = searcher.rootSearch(board);
         agent.searching.store(false);
         totalNodes += searcher.nodes;

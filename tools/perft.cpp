@@ -5,7 +5,6 @@
 //   quorvel-perft --epd FILE [--max-depth N] checks "FEN ;D1 n ;D2 n ..." lines
 
 #include <chrono>
-#include <cctype>
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
@@ -17,6 +16,7 @@
 #include "core/keys.h"
 #include "core/random.h"
 #include "moves/move.h"
+#include "search/simple_pv_search.h"
 
 namespace {
 
@@ -33,19 +33,11 @@ Nodes perft(Board& board, int depth) {
     Nodes nodes = 0;
     while (list.hasNext()) {
         MoveBackup backup;
-        board.doMove(list.next(), backup);
-        if (!board.isAttacked(mover, KING)) nodes += depth == 1 ? 1 : perft(board, depth - 1);
+        if (!board.doLegalMove(list.next(), backup)) continue;
+        nodes += depth == 1 ? 1 : perft(board, depth - 1);
         board.undoMove(backup);
     }
     return nodes;
-}
-
-std::string moveText(const Move& move) {
-    std::string text{squareNames[move.from].view()};
-    text += squareNames[move.to].view();
-    if (move.promotion != EMPTY)
-        text += static_cast<char>(std::tolower(static_cast<unsigned char>(pieceLetters[move.promotion])));
-    return text;
 }
 
 void print(const std::string& line) { std::printf("%s\n", line.c_str()); }
@@ -90,12 +82,10 @@ int runDivide(int depth, const std::string& fen) {
         while (list.hasNext()) {
             const Move move = list.next();
             MoveBackup backup;
-            board.doMove(move, backup);
-            if (!board.isAttacked(mover, KING)) {
-                const Nodes nodes = perft(board, depth - 1);
-                total += nodes;
-                print(moveText(move) + ": " + std::to_string(nodes));
-            }
+            if (!board.doLegalMove(move, backup)) continue;
+            const Nodes nodes = perft(board, depth - 1);
+            total += nodes;
+            print(SimplePVSearch::moveToString(move) + ": " + std::to_string(nodes));
             board.undoMove(backup);
         }
     }

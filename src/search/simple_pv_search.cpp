@@ -53,7 +53,7 @@ bool SimplePVSearch::shouldStop() {
     if (!agent.searching.load(std::memory_order_relaxed)) return true;
     if (depthLimited || infinite) return false;
     // The processor-time clock is a system call; reading it at one test in
-    // 256 keeps the stop within a few microseconds at a fraction of the cost.
+    // 256 keeps the stop within a fraction of a millisecond at a fraction of the cost.
     if ((stopChecks++ & STOP_CHECK_MASK) == 0) timeUp = millisSince(startTime) >= static_cast<std::uint32_t>(timeLimit);
     return timeUp;
 }

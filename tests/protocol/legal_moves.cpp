@@ -26,8 +26,8 @@ std::vector<Move> legalMoveList(const Board& board) {
     std::vector<Move> result;
     for (std::uint64_t i = 0; i < list.size; ++i) {
         MoveBackup backup;
-        work.doMove(list.moves[i], backup);
-        if (!work.isAttacked(side, KING)) result.push_back(list.moves[i]);
+        if (!work.doLegalMove(list.moves[i], backup)) continue;
+        result.push_back(list.moves[i]);
         work.undoMove(backup);
     }
     return result;
