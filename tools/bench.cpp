@@ -1,11 +1,14 @@
 // quorvel-bench [DEPTH]: searches a fixed list of positions to a fixed depth,
 // each from a cleared table, and prints the total node count (the search's
 // signature: the same on every machine and build) and the speed.
+// Anything but a single depth is refused, so that a mistyped argument never
+// yields a count that looks like a signature.
 
+#include <charconv>
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <string>
+#include <system_error>
 
 #include "core/keys.h"
 #include "core/random.h"
@@ -15,6 +18,8 @@
 namespace {
 
 constexpr int DEFAULT_DEPTH = 3;
+// The search's principal variation holds 40 moves.
+constexpr int MAX_DEPTH = 40;
 
 const char* const positions[] = {
     "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",
@@ -49,12 +54,31 @@ const char* const positions[] = {
     "k7/8/1Q6/8/8/8/8/6K1 w - - 0 1",
 };
 
+// A whole number from 1 to MAX_DEPTH, or 0.
+int parseDepth(const std::string& text) {
+    int value = 0;
+    const char* end = text.data() + text.size();
+    const auto [stop, error] = std::from_chars(text.data(), end, value);
+    if (text.empty() || error != std::errc() || stop != end || value < 1 || value > MAX_DEPTH) return 0;
+    return value;
+}
+
+// A stalemate or checkmate among the positions has no move to print.
+std::string moveText(const Move& move) {
+    return move.isEmpty() ? "(none)" : SimplePVSearch::moveToString(move);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
+    const int depth = argc == 1 ? DEFAULT_DEPTH : argc == 2 ? parseDepth(argv[1]) : 0;
+    if (depth == 0) {
+        std::fprintf(stderr, "usage: %s [DEPTH]\n  DEPTH: search depth from 1 to %d (default %d)\n", argv[0],
+                     MAX_DEPTH, DEFAULT_DEPTH);
+        return 2;
+    }
     seedRandom();
     initKeys();
-    const int depth = argc > 1 ? std::atoi(argv[1]) : DEFAULT_DEPTH;
 
     SearchAgent& agent = SearchAgent::getInstance();
     std::uint64_t totalNodes = 0;
@@ -74,7 +98,7 @@ int main(int argc, char** argv) {
         totalNodes += searcher.nodes;
         std::printf("Position %2d: score %7d nodes %12llu bestmove %s\n", index, score,
                     static_cast<unsigned long long>(searcher.nodes),
-                    SimplePVSearch::moveToString(searcher.getBestMove()).c_str());
+                    moveText(searcher.getBestMove()).c_str());
     }
     const auto millis =
         std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
