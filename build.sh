@@ -8,11 +8,14 @@
 # Environment overrides (CI uses them to reuse this script):
 #   BUILD_DIR   build directory              (default build/release)
 #   BUILD_TYPE  CMake build type             (default Release)
-#   CMAKE_ARGS  extra configure arguments, shell-quoted, used when the build
-#               directory is configured, e.g.
+#   CMAKE_ARGS  extra configure arguments, shell-quoted, e.g.
 #               CMAKE_ARGS="-DCMAKE_CXX_FLAGS='-O1 -fsanitize=address'"
 #   CTEST_ARGS  ctest arguments that replace the default "-LE deep",
 #               e.g. CTEST_ARGS="-L deep"
+# BUILD_TYPE and CMAKE_ARGS take effect when the build directory is
+# configured, i.e. the first time (and when "test" or "build" adds the tests
+# to a directory that "run" made); for another build type use another
+# BUILD_DIR or delete the old one.
 set -euo pipefail
 
 cd "$(dirname "${BASH_SOURCE[0]}")"
@@ -53,7 +56,7 @@ install_missing() {
 
 # Configure once; later runs build incrementally. The exception: "run"
 # configures without tests (GoogleTest need not be installed for it), and a
-# later "test" has to switch them on.
+# later "test" or "build" has to switch them on.
 configure() {
     local tests=$1 cache=$BUILD_DIR/CMakeCache.txt
     if [[ -f $cache ]]; then
@@ -84,7 +87,7 @@ case ${1:-} in
         ;;
     build)
         install_missing "${test_packages[@]}"
-        [[ -f $BUILD_DIR/CMakeCache.txt ]] || configure ON
+        configure ON
         cmake --build "$BUILD_DIR" -j "$jobs"
         ;;
     *)
