@@ -5,7 +5,7 @@
 #   tests/gui/xboard_faults_test.sh [OUTPUT_DIR]   (default build/xboard-faults)
 set -uo pipefail
 
-cd "$(dirname "${BASH_SOURCE[0]}")/../.."
+cd "$(dirname "${BASH_SOURCE[0]}")/../.." || exit
 
 out=${1:-build/xboard-faults}
 QUORVEL_REAL=$(realpath "${QUORVEL_BINARY:-build/release/quorvel}")
