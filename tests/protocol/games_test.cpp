@@ -25,7 +25,7 @@ using Clock = std::chrono::steady_clock;
 // Generous for a sanitizer build; a move takes milliseconds in a release one.
 constexpr EngineProcess::Timeout MOVE_DEADLINE = 60s;
 
-const std::regex ITERATION_LINE("info depth ([0-9]+) score cp -?[0-9]+ time [0-9]+ nodes [0-9]+ nps [0-9]+ pv.*");
+const std::regex ITERATION_LINE("info depth ([0-9]+) score (cp|mate) -?[0-9]+ time [0-9]+ nodes [0-9]+ nps [0-9]+ pv.*");
 
 enum class Ending { Checkmate, Stalemate, FiftyMoves, Repetition, MoveLimit, FlagFall };
 const char* const endingNames[] = {"checkmate", "stalemate", "fifty moves", "repetition", "move limit", "flag fall"};
@@ -91,13 +91,6 @@ protected:
                 ending = Ending::MoveLimit;
                 return;
             }
-            if (!clocks.empty() && std::min(clocks[0], clocks[1]) <= 0) {
-                // The engine budgets processor time; a busy machine stretches
-                // the wall time this side counts, so a fallen flag ends the
-                // game without failing it.
-                ending = Ending::FlagFall;
-                return;
-            }
 
             // The helper must read the line into the game's own position.
             const auto parsed = legal::positionFromCommand(position);
@@ -110,8 +103,14 @@ protected:
             const auto answer = mover.readUntil("bestmove", MOVE_DEADLINE);
             ASSERT_TRUE(answer.found) << "no answer to " << go(clocks);
             if (!clocks.empty()) {
+                // Charged as an interface charges it: the wall time from
+                // sending the position to reading the answer.
                 clocks[board.sideToMove] -=
                     std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - started).count();
+                if (clocks[board.sideToMove] <= 0) {
+                    ending = Ending::FlagFall;
+                    FAIL() << (board.sideToMove == WHITE ? "White" : "Black") << " lost on time";
+                }
             }
             ASSERT_NO_FATAL_FAILURE(checkSearchOutput(board, answer.lines));
 
