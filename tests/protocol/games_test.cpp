@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "busy_core.h"
 #include "engine_process.h"
 #include "legal_moves.h"
 
@@ -189,10 +190,22 @@ TEST_F(SelfPlayTest, GameUnderMoveTime) {
          40);
 }
 
+std::string clockLine(const Clocks& clocks) {
+    return "go wtime " + std::to_string(clocks[0]) + " btime " + std::to_string(clocks[1]) + " winc 0 binc 0";
+}
+
 TEST_F(SelfPlayTest, GameUnderClock) {
-    const GoLine clockLine = [](const Clocks& clocks) {
-        return "go wtime " + std::to_string(clocks[0]) + " btime " + std::to_string(clocks[1]) + " winc 0 binc 0";
-    };
+    play(Opening{"StartPosition", nullptr, nullptr}, clockLine, 80, Clocks{3000, 3000});
+}
+
+// Both engines share one CPU with a busy process, as on a loaded machine:
+// their clocks still run in wall time, so budgets must be kept in wall time.
+class BusyCoreSelfPlayTest : protected WithBusyCore, public SelfPlayTest {
+protected:
+    BusyCoreSelfPlayTest() { busyCore.releaseThisThread(); }
+};
+
+TEST_F(BusyCoreSelfPlayTest, GameUnderClockOnABusyCore) {
     play(Opening{"StartPosition", nullptr, nullptr}, clockLine, 80, Clocks{3000, 3000});
 }
 
