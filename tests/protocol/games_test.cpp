@@ -52,7 +52,8 @@ protected:
     }
 
     // Plays until the game ends or maxPlies moves were made by the engines.
-    void play(const Opening& opening, const GoLine& go, int maxPlies, Clocks clocks = {}) {
+    // With clocks, the mover's clock gains the increment after each move.
+    void play(const Opening& opening, const GoLine& go, int maxPlies, Clocks clocks = {}, long long increment = 0) {
         Board board;
         if (opening.fen) board.loadFromFen(opening.fen);
         std::vector<std::string> moves;
@@ -112,6 +113,7 @@ protected:
                     ending = Ending::FlagFall;
                     FAIL() << (board.sideToMove == WHITE ? "White" : "Black") << " lost on time";
                 }
+                clocks[board.sideToMove] += increment;
             }
             ASSERT_NO_FATAL_FAILURE(checkSearchOutput(board, answer.lines));
 
@@ -190,12 +192,21 @@ TEST_F(SelfPlayTest, GameUnderMoveTime) {
          40);
 }
 
+// 3 s + 0.1 s: the engine leaves the increment unused, so the clock falls
+// towards a few fifths of a second, and what a move costs beyond its budget
+// (the pipes, starting the search, a sanitizer build's slowness, a loaded
+// machine) is paid from the increment.
+constexpr long long CLOCK = 3000;
+constexpr long long INCREMENT = 100;
+
 std::string clockLine(const Clocks& clocks) {
-    return "go wtime " + std::to_string(clocks[0]) + " btime " + std::to_string(clocks[1]) + " winc 0 binc 0";
+    const std::string inc = std::to_string(INCREMENT);
+    return "go wtime " + std::to_string(clocks[0]) + " btime " + std::to_string(clocks[1]) + " winc " + inc +
+           " binc " + inc;
 }
 
 TEST_F(SelfPlayTest, GameUnderClock) {
-    play(Opening{"StartPosition", nullptr, nullptr}, clockLine, 80, Clocks{3000, 3000});
+    play(Opening{"StartPosition", nullptr, nullptr}, clockLine, 80, Clocks{CLOCK, CLOCK}, INCREMENT);
 }
 
 // Both engines share one CPU with a busy process, as on a loaded machine:
@@ -206,7 +217,7 @@ protected:
 };
 
 TEST_F(BusyCoreSelfPlayTest, GameUnderClockOnABusyCore) {
-    play(Opening{"StartPosition", nullptr, nullptr}, clockLine, 80, Clocks{3000, 3000});
+    play(Opening{"StartPosition", nullptr, nullptr}, clockLine, 80, Clocks{CLOCK, CLOCK}, INCREMENT);
 }
 
 } // namespace

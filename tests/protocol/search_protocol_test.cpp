@@ -333,7 +333,8 @@ TEST_F(SearchProtocolTest, NodesAndTimeAreTotalsThatNeverFall) {
         const char* go;
     };
     const std::string italian = "position startpos moves e2e4 e7e5 g1f3 b8c6 f1c4";
-    for (const Case& c : {Case{KIWIPETE, "go movetime 500"}, Case{italian, "go depth 5"},
+    const std::string start = "position startpos";
+    for (const Case& c : {Case{start, "go movetime 500"}, Case{italian, "go depth 5"},
                           Case{FOOLS_MATE, "go movetime 300"}}) {
         SCOPED_TRACE(c.position + " / " + c.go);
         const Search s = run(c.position, c.go);

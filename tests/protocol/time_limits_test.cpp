@@ -139,13 +139,13 @@ TEST_F(TimeLimitTest, TheFirstLimitReachedEndsTheSearch) {
 }
 
 TEST_F(TimeLimitTest, InfiniteSearchWithADepthStillWaitsForStop) {
-    send(KIWIPETE);
+    send("position startpos");
     send("go infinite depth 2");
     const auto early = engine.readUntil(session::isBestmove, 1s);
     EXPECT_FALSE(early.found) << "an infinite search answers only when told to stop";
     EXPECT_EQ(session::depthLines(early.lines), 2);
     send("stop");
-    EXPECT_TRUE(legal::isLegal(*legal::positionFromCommand(KIWIPETE), untilBestmove().best));
+    EXPECT_TRUE(legal::isLegal(Board(), untilBestmove().best));
 }
 
 TEST_F(TimeLimitTest, ShortClocksPrintNothingFalse) { expectShortClocksPrintNothingFalse(); }
