@@ -10,3 +10,9 @@ std::int32_t currentTimeMillis() {
     const std::int64_t micros = static_cast<std::int64_t>(ts.tv_sec) * 1000000 + ts.tv_nsec / 1000;
     return static_cast<std::int32_t>(static_cast<std::uint32_t>(micros / 1000));
 }
+
+std::int64_t wallMicros() {
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return static_cast<std::int64_t>(ts.tv_sec) * 1000000 + ts.tv_nsec / 1000;
+}

@@ -4,12 +4,10 @@
 #include <system_error>
 
 #include "core/output.h"
+#include "search/score.h"
 #include "search/simple_pv_search.h"
 
 namespace {
-
-// Mate scores lie within the longest possible line of the root's bound.
-constexpr std::int32_t MATE_THRESHOLD = 200000 - 10000;
 
 std::int32_t scoreToTable(std::int32_t score, std::int32_t ply) {
     if (score > MATE_THRESHOLD) return score + ply;
@@ -73,24 +71,38 @@ SearchLimits SearchAgent::limitsForMode() const {
     case SEARCH_TIME:
     case SEARCH_MOVETIME:
         limits.depthLimited = false;
-        // A negative clock (some interfaces send one after a time loss)
-        // would read as an endless budget in the unsigned time test.
-        limits.timeLimit = std::max<std::int32_t>(0, timeToThink());
+        limits.timeLimit = timeToThink();
         break;
     case SEARCH_DEPTH: limits.maxDepth = depth; break;
     case SEARCH_INFINITE: limits.infinite = true; break;
     default: limits.maxDepth = 5; break;
     }
+    // The other limits of the same line: whichever is reached first ends it.
+    if (depthLimit) limits.maxDepth = std::min(limits.maxDepth, *depthLimit);
+    if (moveTimeLimit) {
+        limits.timeLimit = limits.depthLimited ? *moveTimeLimit : std::min(limits.timeLimit, *moveTimeLimit);
+        limits.depthLimited = false;
+    }
+    // A negative time (some interfaces send a negative clock after a time
+    // loss) means no time left; a depth below 1 ("go depth 0", "go depth -1")
+    // still searches one iteration.
+    limits.timeLimit = std::max<std::int32_t>(0, limits.timeLimit);
+    limits.maxDepth = std::max<std::int32_t>(1, limits.maxDepth);
     return limits;
 }
 
 std::int32_t SearchAgent::timeToThink() const {
     if (searchMode == SEARCH_MOVETIME) return moveTime;
-    const std::int32_t t = board.sideToMove == BLACK ? blackTime : whiteTime;
-    std::int64_t m = movesToGo;
-    if (m == 0) m = 40 - static_cast<std::int64_t>(board.moveCounter);
-    const std::int64_t divisor = m < 2 ? 5 : m;
-    return static_cast<std::int32_t>(t / divisor);
+    const std::int64_t t = board.sideToMove == BLACK ? blackTime : whiteTime;
+    if (t <= 0) return 0;
+    // The moves-to-go guess counts plies, so it is near the end of the clock
+    // well before move 40; at least five moves keeps one move from spending
+    // half the clock.
+    std::int64_t divisor = 5;
+    if (movesToGo == 0) divisor = std::max<std::int64_t>(5, 40 - static_cast<std::int64_t>(board.moveCounter));
+    else if (movesToGo >= 2) divisor = movesToGo;
+    const std::int64_t payable = t - std::min<std::int64_t>(t, TRANSPORT_RESERVE);
+    return static_cast<std::int32_t>(std::min(t / divisor, payable));
 }
 
 void SearchAgent::resetLimits() {
@@ -103,6 +115,8 @@ void SearchAgent::resetLimits() {
     movesToGo = 0;
     moveTime = 0;
     infinite = false;
+    depthLimit.reset();
+    moveTimeLimit.reset();
 }
 
 void SearchAgent::newGame() {

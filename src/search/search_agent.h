@@ -20,12 +20,20 @@ enum SearchMode : std::int32_t {
 };
 
 // What one search run is allowed to do, fixed when the search is started.
+// Every limit set here holds at once and the first one reached ends the
+// search: the deepest iteration, the time (unless depthLimited) and "stop".
 struct SearchLimits {
     std::int32_t maxDepth = 40;
-    bool depthLimited = true;
-    bool infinite = false;
-    std::int32_t timeLimit = 0;
+    bool depthLimited = true; // true: no time limit
+    bool infinite = false;    // the answer waits for "stop"
+    std::int32_t timeLimit = 0; // milliseconds of wall time
 };
+
+// Milliseconds of the clock a timed search always leaves unspent: the answer
+// still has to reach the interface and be charged there, and a loaded machine
+// may not schedule the engine at once. A fixed amount, because that cost does
+// not grow with the clock; a clock below it gets no search at all.
+inline constexpr std::int32_t TRANSPORT_RESERVE = 50;
 
 inline const std::string DEFAULT_HASH_TABLE_NAME = "DefaultHashTable";
 
@@ -88,6 +96,11 @@ public:
     std::int32_t movesToGo = 0;
     std::int32_t moveTime = 0;
     bool infinite = false;
+    // Limits a "go" line names besides the one that chose its mode, such as
+    // the depth of "go wtime 1000 btime 1000 depth 3"; empty when the last
+    // "go" did not name them.
+    std::optional<std::int32_t> depthLimit;
+    std::optional<std::int32_t> moveTimeLimit;
     std::uint64_t currentTable = 0;
     std::vector<HashTable*> hashTables;
 

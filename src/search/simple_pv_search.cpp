@@ -7,8 +7,10 @@
 
 namespace {
 
-std::uint64_t perSecond(std::uint64_t count, std::uint32_t millis) {
-    return count * 1000 / std::max<std::uint32_t>(millis, 1);
+// "mate N" in moves for a mate, "cp S" for everything else.
+std::string scoreText(std::int32_t score) {
+    if (isMateScore(score)) return "mate " + std::to_string(mateInMoves(score));
+    return "cp " + std::to_string(score);
 }
 
 } // namespace
@@ -27,7 +29,7 @@ void SimplePVSearch::search() { search(agent.searchBoard); }
 void SimplePVSearch::search(const Board& position) {
     // 1. The search works on its own copy of the position.
     Board board = position;
-    startTime = currentTimeMillis();
+    startTime = wallMicros();
     score = rootSearch(board);
 
     // 2. An infinite search answers only when asked to stop, also when its
@@ -40,33 +42,41 @@ void SimplePVSearch::search(const Board& position) {
     if (!bestMove.isEmpty()) {
         if (uciOutput) writeLine("bestmove " + moveToString(bestMove));
     } else if (!firstLegalMove.isEmpty()) {
-        // No iteration accepted a move (no time, an early stop, depth 0), but
-        // a legal move must still be played.
+        // No iteration accepted a move (no time or an early stop), but a
+        // legal move must still be played.
         if (uciOutput) writeLine("bestmove " + moveToString(firstLegalMove));
     } else {
         writeLine("bestmove (none)");
     }
-    searchTime = static_cast<std::int32_t>(millisSince(startTime));
+    searchTime = static_cast<std::int32_t>(wallMillisSince(startTime));
 }
 
 bool SimplePVSearch::shouldStop() {
-    if (!agent.searching.load(std::memory_order_relaxed)) return true;
-    if (depthLimited || infinite) return false;
-    // The processor-time clock is a system call; reading it at one test in
-    // 256 keeps the stop within a fraction of a millisecond at a fraction of the cost.
-    if ((stopChecks++ & STOP_CHECK_MASK) == 0) timeUp = millisSince(startTime) >= static_cast<std::uint32_t>(timeLimit);
-    return timeUp;
+    if (stopped) return true;
+    if (!agent.searching.load(std::memory_order_relaxed)) {
+        stopped = true;
+    } else if (!depthLimited && --testsUntilClockRead == 0) {
+        testsUntilClockRead = CLOCK_READ_INTERVAL;
+        stopped = wallMicros() - startTime >= static_cast<std::int64_t>(timeLimit) * 1000;
+    }
+    return stopped;
 }
 
-void SimplePVSearch::writeIterationLines(std::int32_t depth, std::uint32_t millis, std::uint64_t iterationNodes,
-                                         const PvLine& line) const {
+void SimplePVSearch::store(const Board& board, std::int32_t s, std::int32_t depth, std::int32_t ply,
+                           std::int32_t flag, const Move& move) {
+    if (!stopped) agent.hashPut(board, s, depth, ply, flag, move);
+}
+
+void SimplePVSearch::writeIterationLines(std::int32_t depth, const PvLine& line) const {
+    // Nodes and time are totals since the search began, as interfaces read them.
+    const std::int64_t millis = wallMillisSince(startTime);
     const std::string d = std::to_string(depth);
     const std::string t = std::to_string(millis);
-    const std::string n = std::to_string(iterationNodes);
-    const std::string p = std::to_string(perSecond(iterationNodes, millis));
+    const std::string n = std::to_string(nodes);
+    const std::string p = std::to_string(nodes * 1000 / static_cast<std::uint64_t>(std::max<std::int64_t>(millis, 1)));
     writeLine("info depth " + d);
-    writeLine("info depth " + d + " score cp " + std::to_string(bestMove.score) + " time " + t + " nodes " + n +
-              " nps " + p + " pv " + moveToString(bestMove) + pvToString(line));
+    writeLine("info depth " + d + " score " + scoreText(bestMove.score) + " time " + t + " nodes " + n + " nps " + p +
+              " pv " + moveToString(bestMove) + pvToString(line));
     writeLine("info nodes " + n + " time " + t + " nps " + p + " hashfull " + std::to_string(agent.hashfull()));
 }
 
@@ -88,24 +98,33 @@ std::int32_t SimplePVSearch::rootSearch(Board& board) {
         }
     }
     nodes = 0;
-    std::uint32_t accumulated = 0;
+    stopped = false;
 
+    // 3. Without a legal move the game is over: say how, and search nothing.
+    if (firstLegalMove.isEmpty()) {
+        const bool mated = board.isAttacked(side, KING);
+        if (uciOutput) writeLine(mated ? "info depth 0 score mate 0" : "info depth 0 score cp 0");
+        return mated ? -INFINITE_SCORE : 0;
+    }
+
+    std::int64_t accumulated = 0;
     PvLine childLine;
     PvLine iterationPv;
-    for (std::int32_t d = 1; maxDepth != 0; ++d) {
-        // 3. Each iteration starts only while there is time and no stop request.
+    for (std::int32_t d = 1; d <= maxDepth; ++d) {
+        // 4. Each iteration starts only while there is time and no stop
+        //    request; the clock is read here, not left to the interval.
+        testsUntilClockRead = 1;
         if (shouldStop()) break;
-        const std::int32_t iterationStart = currentTimeMillis();
-        const std::uint64_t nodesAtStart = nodes;
+        const std::int64_t iterationStart = wallMicros();
         childLine.clear();
         iterationPv.clear();
         list.rewind();
         int legal = 0;
+        bool accepted = false;
         std::int32_t best = -INFINITE_SCORE;
 
-        // 4. Every root move gets the window (best, +infinity).
-        while (list.hasNext() && agent.searching.load(std::memory_order_relaxed) &&
-               (depthLimited || infinite || millisSince(startTime) < static_cast<std::uint32_t>(timeLimit))) {
+        // 5. Every root move gets the window (best, +infinity).
+        while (list.hasNext() && !shouldStop()) {
             Move& move = list.next();
             ++nodes;
             MoveBackup backup;
@@ -119,23 +138,23 @@ std::int32_t SimplePVSearch::rootSearch(Board& board) {
             const std::int32_t s = -pvSearch(board, -INFINITE_SCORE, -best, d - 1, 0, childLine, true);
             move.score = s;
             board.undoMove(backup);
-            // A result that arrives after a stop request is never accepted.
+            // A result that arrives after the stop is never accepted.
             if (s > best && !shouldStop()) {
                 bestMove = Move{move.from, move.to, move.promotion, s};
                 best = s;
                 iterationPv = childLine;
+                accepted = true;
             }
         }
 
-        // 5. The sort is the root's only move ordering.
+        // 6. The sort is the root's only move ordering. An iteration that
+        //    accepted no move has nothing true to report.
         list.sort();
-        const std::uint32_t took = millisSince(iterationStart);
-        if (uciOutput) writeIterationLines(d, took, nodes - nodesAtStart, iterationPv);
+        if (uciOutput && accepted) writeIterationLines(d, iterationPv);
 
-        // 6. A single legal move needs no deeper look; otherwise go on to the depth limit.
-        if (legal == 1) break;
-        if (static_cast<std::uint32_t>(d + 1) > static_cast<std::uint32_t>(maxDepth)) break;
-        accumulated += took;
+        // 7. A single legal move needs no deeper look; otherwise go on to the depth limit.
+        if (stopped || legal == 1) break;
+        accumulated += (wallMicros() - iterationStart) / 1000;
     }
     return bestMove.score;
 }
@@ -147,7 +166,7 @@ bool SimplePVSearch::isDraw(const Board& board) const {
         int repeats = 0;
         for (int i = oldest; i < board.moveCounter; ++i)
             if (board.historyAt(i) == board.key) ++repeats;
-        if (repeats > 2) return true;
+        if (repeats >= 2) return true;
     }
     return board.halfMoveClock > 99;
 }
@@ -165,7 +184,7 @@ std::int32_t SimplePVSearch::pvSearch(Board& board, std::int32_t alpha, std::int
     // 3. Depth exhausted or asked to stop: answer with the capture search.
     if (depth <= 0 || shouldStop()) {
         const std::int32_t s = quiescence(board, alpha, beta, QUIESCENCE_DEPTH, localLine);
-        agent.hashPut(board, s, depth, ply, LOWER_BOUND, EMPTY_MOVE);
+        store(board, s, depth, ply, LOWER_BOUND, EMPTY_MOVE);
         return s;
     }
     ++nodes;
@@ -189,7 +208,7 @@ std::int32_t SimplePVSearch::pvSearch(Board& board, std::int32_t alpha, std::int
         const std::int32_t s = -pvSearch(board, -beta, -beta + 1, depth - 1, ply + 1, localLine, false);
         board.undoNullMove(backup);
         if (s >= beta) {
-            agent.hashPut(board, s, depth, ply, LOWER_BOUND, EMPTY_MOVE);
+            store(board, s, depth, ply, LOWER_BOUND, EMPTY_MOVE);
             return s;
         }
     }
@@ -217,7 +236,7 @@ std::int32_t SimplePVSearch::pvSearch(Board& board, std::int32_t alpha, std::int
         }
         board.undoMove(backup);
         if (s >= beta) {
-            agent.hashPut(board, s, depth, ply, LOWER_BOUND, move);
+            store(board, s, depth, ply, LOWER_BOUND, move);
             return beta;
         }
         if (s > best) {
@@ -228,11 +247,13 @@ std::int32_t SimplePVSearch::pvSearch(Board& board, std::int32_t alpha, std::int
         ++legal;
     }
 
-    // 8. Store the result; with no legal move it is mate or stalemate.
+    // 8. Store the result; with no legal move it is mate or stalemate, unless
+    //    the stop came before any move was searched: then nothing is known.
     if (legal > 0) {
-        agent.hashPut(board, best, depth, ply, best > alpha ? EXACT : UPPER_BOUND, pv.size > 0 ? pv.moves[0] : EMPTY_MOVE);
+        store(board, best, depth, ply, best > alpha ? EXACT : UPPER_BOUND, pv.size > 0 ? pv.moves[0] : EMPTY_MOVE);
         return best;
     }
+    if (stopped) return alpha;
     return inCheck ? ply - INFINITE_SCORE : 0;
 }
 

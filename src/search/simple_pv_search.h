@@ -7,9 +7,9 @@
 #include "eval/evaluator.h"
 #include "moves/move.h"
 #include "search/pv_line.h"
+#include "search/score.h"
 #include "search/search_agent.h"
 
-inline constexpr std::int32_t INFINITE_SCORE = 200000;
 inline constexpr std::int32_t MAX_NULL_BETA = 199999;
 inline constexpr std::int32_t QUIESCENCE_DEPTH = 10;
 
@@ -31,6 +31,9 @@ public:
     virtual std::int32_t getScore() { return score; }
 
     std::int32_t rootSearch(Board& board);
+    // The one stop rule of the root loop and of every node: "stop" (the
+    // agent's flag cleared) or the time limit. Once true it stays true for the
+    // rest of the search, so that nothing found after it is trusted.
     bool shouldStop();
 
     std::int32_t pvSearch(Board& board, std::int32_t alpha, std::int32_t beta, std::int32_t depth, std::int32_t ply,
@@ -49,7 +52,7 @@ public:
     std::int32_t score = 0;
     bool uciOutput = true;
     std::int32_t timeLimit = 0;
-    std::int32_t startTime = 0;
+    std::int64_t startTime = 0; // wallMicros() when the search began
     std::uint64_t nodes = 0;
     std::int32_t searchTime = 0;
     bool depthLimited = true;
@@ -57,11 +60,17 @@ public:
     Evaluator evaluator;
 
 private:
-    void writeIterationLines(std::int32_t depth, std::uint32_t millis, std::uint64_t iterationNodes,
-                             const PvLine& line) const;
-    static constexpr std::uint32_t STOP_CHECK_MASK = 255;
+    void writeIterationLines(std::int32_t depth, const PvLine& line) const;
+    // A result found after the stop may rest on subtrees cut short, so the
+    // table takes nothing once the stop is seen.
+    void store(const Board& board, std::int32_t score, std::int32_t depth, std::int32_t ply, std::int32_t flag,
+               const Move& move);
+    // Stop tests between two readings of the clock: a reading costs tens of
+    // nanoseconds and this many tests take some microseconds, so a time limit
+    // is met within a fraction of a millisecond.
+    static constexpr std::uint32_t CLOCK_READ_INTERVAL = 128;
     Move bestMove = EMPTY_MOVE;
     Move firstLegalMove = EMPTY_MOVE;
-    std::uint32_t stopChecks = 0;
-    bool timeUp = false;
+    std::uint32_t testsUntilClockRead = 1;
+    bool stopped = false;
 };

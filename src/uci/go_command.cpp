@@ -1,6 +1,18 @@
+#include <optional>
+
 #include "core/string_util.h"
 #include "search/search_agent.h"
 #include "uci/uci.h"
+
+namespace {
+
+// The number after a keyword that may stand anywhere in the line.
+std::optional<std::int32_t> limitAfter(const std::string& line, const std::string& keyword) {
+    if (!contains(line, keyword)) return std::nullopt;
+    return stringToInt(substringAfter(line, keyword));
+}
+
+} // namespace
 
 // Chooses the kind of search from the keywords in the line, stores its limits
 // in the agent and starts it. The first keyword test that succeeds decides.
@@ -32,5 +44,9 @@ void goCommand(Uci& uci) {
         agent.searchMode = SEARCH_DEPTH;
         agent.depth = 1;
     }
+    // Whatever the mode, a depth or a move time named anywhere in the line
+    // limits the search too: "go depth 20 movetime 300" ends after 300 ms.
+    agent.depthLimit = limitAfter(line, " depth ");
+    agent.moveTimeLimit = limitAfter(line, " movetime ");
     agent.startSearch();
 }

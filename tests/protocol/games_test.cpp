@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "busy_core.h"
 #include "engine_process.h"
 #include "legal_moves.h"
 
@@ -25,7 +26,7 @@ using Clock = std::chrono::steady_clock;
 // Generous for a sanitizer build; a move takes milliseconds in a release one.
 constexpr EngineProcess::Timeout MOVE_DEADLINE = 60s;
 
-const std::regex ITERATION_LINE("info depth ([0-9]+) score cp -?[0-9]+ time [0-9]+ nodes [0-9]+ nps [0-9]+ pv.*");
+const std::regex ITERATION_LINE("info depth ([0-9]+) score (cp|mate) -?[0-9]+ time [0-9]+ nodes [0-9]+ nps [0-9]+ pv.*");
 
 enum class Ending { Checkmate, Stalemate, FiftyMoves, Repetition, MoveLimit, FlagFall };
 const char* const endingNames[] = {"checkmate", "stalemate", "fifty moves", "repetition", "move limit", "flag fall"};
@@ -51,7 +52,8 @@ protected:
     }
 
     // Plays until the game ends or maxPlies moves were made by the engines.
-    void play(const Opening& opening, const GoLine& go, int maxPlies, Clocks clocks = {}) {
+    // With clocks, the mover's clock gains the increment after each move.
+    void play(const Opening& opening, const GoLine& go, int maxPlies, Clocks clocks = {}, long long increment = 0) {
         Board board;
         if (opening.fen) board.loadFromFen(opening.fen);
         std::vector<std::string> moves;
@@ -91,13 +93,6 @@ protected:
                 ending = Ending::MoveLimit;
                 return;
             }
-            if (!clocks.empty() && std::min(clocks[0], clocks[1]) <= 0) {
-                // The engine budgets processor time; a busy machine stretches
-                // the wall time this side counts, so a fallen flag ends the
-                // game without failing it.
-                ending = Ending::FlagFall;
-                return;
-            }
 
             // The helper must read the line into the game's own position.
             const auto parsed = legal::positionFromCommand(position);
@@ -110,8 +105,15 @@ protected:
             const auto answer = mover.readUntil("bestmove", MOVE_DEADLINE);
             ASSERT_TRUE(answer.found) << "no answer to " << go(clocks);
             if (!clocks.empty()) {
+                // Charged as an interface charges it: the wall time from
+                // sending the position to reading the answer.
                 clocks[board.sideToMove] -=
                     std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - started).count();
+                if (clocks[board.sideToMove] <= 0) {
+                    ending = Ending::FlagFall;
+                    FAIL() << (board.sideToMove == WHITE ? "White" : "Black") << " lost on time";
+                }
+                clocks[board.sideToMove] += increment;
             }
             ASSERT_NO_FATAL_FAILURE(checkSearchOutput(board, answer.lines));
 
@@ -190,11 +192,32 @@ TEST_F(SelfPlayTest, GameUnderMoveTime) {
          40);
 }
 
+// 3 s + 0.1 s: the engine leaves the increment unused, so the clock falls
+// towards a few fifths of a second, and what a move costs beyond its budget
+// (the pipes, starting the search, a sanitizer build's slowness, a loaded
+// machine) is paid from the increment.
+constexpr long long CLOCK = 3000;
+constexpr long long INCREMENT = 100;
+
+std::string clockLine(const Clocks& clocks) {
+    const std::string inc = std::to_string(INCREMENT);
+    return "go wtime " + std::to_string(clocks[0]) + " btime " + std::to_string(clocks[1]) + " winc " + inc +
+           " binc " + inc;
+}
+
 TEST_F(SelfPlayTest, GameUnderClock) {
-    const GoLine clockLine = [](const Clocks& clocks) {
-        return "go wtime " + std::to_string(clocks[0]) + " btime " + std::to_string(clocks[1]) + " winc 0 binc 0";
-    };
-    play(Opening{"StartPosition", nullptr, nullptr}, clockLine, 80, Clocks{3000, 3000});
+    play(Opening{"StartPosition", nullptr, nullptr}, clockLine, 80, Clocks{CLOCK, CLOCK}, INCREMENT);
+}
+
+// Both engines share one CPU with a busy process, as on a loaded machine:
+// their clocks still run in wall time, so budgets must be kept in wall time.
+class BusyCoreSelfPlayTest : protected WithBusyCore, public SelfPlayTest {
+protected:
+    BusyCoreSelfPlayTest() { busyCore.releaseThisThread(); }
+};
+
+TEST_F(BusyCoreSelfPlayTest, GameUnderClockOnABusyCore) {
+    play(Opening{"StartPosition", nullptr, nullptr}, clockLine, 80, Clocks{CLOCK, CLOCK}, INCREMENT);
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <chrono>
 #include <cstdint>
 #include <ostream>
@@ -14,14 +15,20 @@
 
 #include "engine_process.h"
 #include "legal_moves.h"
+#include "search_session.h"
 
 namespace {
 
 using namespace std::chrono_literals;
+using session::depthLines;
+using session::isDepthLine;
+using session::isBestmove;
+using session::Iteration;
+using session::iterationOf;
+using session::iterationsOf;
+using session::Search;
+using session::SEARCH_DEADLINE;
 
-// Sanitizer builds search 5 to 20 times slower; the searches here are shallow
-// and the deadlines only catch hangs.
-constexpr EngineProcess::Timeout SEARCH_DEADLINE = 60s;
 // "test" makes 83 million moves: seconds in a release build, about five
 // minutes under the address and undefined-behaviour sanitizers.
 constexpr EngineProcess::Timeout TEST_COMMAND_DEADLINE = 600s;
@@ -36,20 +43,10 @@ const std::string KIWIPETE = "position fen r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2
 
 const std::string NUMBER = "(0|[1-9][0-9]*)";
 const std::string MOVE = "[a-h][1-8][a-h][1-8][qrbn]?";
-const std::regex DEPTH_LINE("info depth " + NUMBER);
-const std::regex ITERATION_LINE("info depth " + NUMBER + " score cp (-?" + NUMBER + ") time " + NUMBER + " nodes " +
-                                NUMBER + " nps " + NUMBER + " pv ((" + MOVE + ")( " + MOVE + ")*)?");
 const std::regex NODES_LINE("info nodes " + NUMBER + " time " + NUMBER + " nps " + NUMBER + " hashfull " + NUMBER);
 const std::regex CURRMOVE_LINE("info currmove " + MOVE + " currmovenumber [1-9][0-9]*");
 
-bool isDepthLine(const std::string& line) { return std::regex_match(line, DEPTH_LINE); }
-bool isBestmove(const std::string& line) { return line.starts_with("bestmove "); }
-
-int iterations(const std::vector<std::string>& lines) {
-    int n = 0;
-    for (const std::string& line : lines) n += isDepthLine(line);
-    return n;
-}
+int iterations(const std::vector<std::string>& lines) { return depthLines(lines); }
 
 bool contains(const std::vector<std::string>& lines, const std::string& wanted) {
     for (const std::string& line : lines)
@@ -69,35 +66,8 @@ Board positionOf(const std::string& line) {
     return board.value_or(Board());
 }
 
-struct Search {
-    std::vector<std::string> lines; // up to and including "bestmove"
-    std::string best;               // the move text, "(none)" or empty when none came
-};
-
-class SearchProtocolTest : public testing::Test {
+class SearchProtocolTest : public session::SearchSession {
 protected:
-    void SetUp() override { ASSERT_TRUE(engine.readLine().has_value()) << "no banner"; }
-
-    void send(const std::string& line) { EXPECT_TRUE(engine.send(line)) << line; }
-
-    Search untilBestmove(EngineProcess::Timeout timeout = SEARCH_DEADLINE) {
-        auto read = engine.readUntil(isBestmove, timeout);
-        EXPECT_TRUE(read.found) << "no bestmove";
-        Search s{read.lines, ""};
-        if (read.found) s.best = read.lines.back().substr(9);
-        return s;
-    }
-
-    Search go(const std::string& goLine) {
-        send(goLine);
-        return untilBestmove();
-    }
-
-    Search run(const std::string& position, const std::string& goLine) {
-        send(position);
-        return go(goLine);
-    }
-
     // Waits until the search has written its first iteration.
     void awaitFirstIteration() {
         auto read = engine.readUntil("info nodes ", SEARCH_DEADLINE);
@@ -108,8 +78,6 @@ protected:
     void expectLegal(const std::string& position, const std::string& move) {
         EXPECT_TRUE(legal::isLegal(positionOf(position), move)) << move << " after " << position;
     }
-
-    EngineProcess engine;
 };
 
 TEST_F(SearchProtocolTest, EachGoFormRunsItsIterations) {
@@ -127,6 +95,10 @@ TEST_F(SearchProtocolTest, EachGoFormRunsItsIterations) {
         {"go mate 3", 1},
         {"go ponder", 1},
         {"go btime 1000 binc 10", 1}, // no "wtime": a plain "go"
+        // A depth below 1 still searches one iteration, and ends.
+        {"go depth 0", 1},
+        {"go depth -1", 1},
+        {"go depth x", 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.go);
@@ -175,21 +147,19 @@ TEST_F(SearchProtocolTest, IterationLinesHaveTheirFormats) {
         for (std::size_t i = 0; i < info.size(); i += 3) {
             const std::string depth = std::to_string(i / 3 + 1);
             EXPECT_EQ(info[i], "info depth " + depth);
-            std::smatch full;
+            const auto full = iterationOf(info[i + 1]);
             std::smatch nodes;
-            ASSERT_TRUE(std::regex_match(info[i + 1], full, ITERATION_LINE)) << info[i + 1];
+            ASSERT_TRUE(full.has_value()) << info[i + 1];
             ASSERT_TRUE(std::regex_match(info[i + 2], nodes, NODES_LINE)) << info[i + 2];
-            EXPECT_EQ(full[1], depth);
-            // Groups: depth, score (twice), time, nodes, nps; and nodes, time, nps, hashfull.
-            EXPECT_EQ(full[4], nodes[2]) << "time";
-            EXPECT_EQ(full[5], nodes[1]) << "nodes";
-            EXPECT_EQ(full[6], nodes[3]) << "nps";
-            const std::uint64_t t = std::stoull(full[4]);
-            const std::uint64_t n = std::stoull(full[5]);
-            EXPECT_EQ(std::stoull(full[6]), n * 1000 / std::max<std::uint64_t>(t, 1));
+            EXPECT_EQ(std::to_string(full->depth), depth);
+            // Groups: nodes, time, nps, hashfull.
+            EXPECT_EQ(std::to_string(full->time), nodes[2]) << "time";
+            EXPECT_EQ(std::to_string(full->nodes), nodes[1]) << "nodes";
+            EXPECT_EQ(std::to_string(full->nps), nodes[3]) << "nps";
+            EXPECT_EQ(full->nps, full->nodes * 1000 / std::max<std::uint64_t>(full->time, 1));
             EXPECT_LE(std::stoi(nodes[4]), 1000);
 
-            const auto pv = legal::pvOf(info[i + 1]);
+            const auto& pv = full->pv;
             ASSERT_FALSE(pv.empty()) << info[i + 1];
             EXPECT_LE(pv.size(), i / 3 + 1) << "a pv is never longer than its depth: " << info[i + 1];
             EXPECT_EQ(legal::legalPrefix(positionOf(position), pv), pv.size()) << info[i + 1];
@@ -277,9 +247,10 @@ TEST_F(SearchProtocolTest, GoRightAfterBestmoveIsAccepted) {
     }
 }
 
-TEST_F(SearchProtocolTest, NoTimeOrNoDepthStillAnswersALegalMove) {
+TEST_F(SearchProtocolTest, NoTimeStillAnswersALegalMove) {
     for (const std::string& position : {std::string("position startpos"), FOOLS_MATE, ONE_LEGAL_MOVE}) {
-        for (const char* goLine : {"go wtime 30 btime 30", "go wtime -1000 btime -1000", "go movetime 0", "go depth 0"}) {
+        for (const char* goLine : {"go wtime 30 btime 30", "go wtime -1000 btime -1000", "go movetime 0",
+                                   "go depth 5 movetime 0"}) {
             SCOPED_TRACE(position + " / " + goLine);
             const Search s = run(position, goLine);
             EXPECT_EQ(iterations(s.lines), 0);
@@ -288,18 +259,139 @@ TEST_F(SearchProtocolTest, NoTimeOrNoDepthStillAnswersALegalMove) {
     }
 }
 
-TEST_F(SearchProtocolTest, NoLegalMoveAnswersNone) {
-    for (const std::string& position : {CHECKMATED, STALEMATED}) {
-        for (const char* goLine : {"go depth 2", "go depth 0", "go wtime 30 btime 30", "go movetime 100"}) {
-            SCOPED_TRACE(position + " / " + goLine);
-            EXPECT_EQ(run(position, goLine).best, "(none)");
+// A game that is over is said at once, with no iteration, whatever the limits.
+TEST_F(SearchProtocolTest, NoLegalMoveSaysHowTheGameEndedAndAnswersNone) {
+    struct Case {
+        const std::string& position;
+        const char* info;
+    };
+    for (const Case& c : {Case{CHECKMATED, "info depth 0 score mate 0"}, Case{STALEMATED, "info depth 0 score cp 0"}}) {
+        for (const char* goLine :
+             {"go depth 2", "go depth 0", "go depth -1", "go", "go wtime 30 btime 30", "go movetime 100"}) {
+            SCOPED_TRACE(c.position + " / " + goLine);
+            const Search s = run(c.position, goLine);
+            EXPECT_EQ(s.lines, (std::vector<std::string>{c.info, "bestmove (none)"}));
         }
-        SCOPED_TRACE(position + " / go infinite");
+        SCOPED_TRACE(c.position + " / go infinite");
         send("go infinite");
+        EXPECT_EQ(engine.readLine(SEARCH_DEADLINE), c.info);
+        EXPECT_FALSE(engine.readUntil(isBestmove, 500ms).found) << "an infinite search answers only after stop";
         send("stop");
-        EXPECT_EQ(untilBestmove().best, "(none)");
+        EXPECT_EQ(engine.readLine(SEARCH_DEADLINE), "bestmove (none)");
     }
 }
+
+struct MateCase {
+    const char* name;
+    const char* position;
+    const char* go;
+    const char* score; // of the last iteration
+    const char* best;
+};
+
+const MateCase mateCases[] = {
+    {"MateInOne", "position fen 6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1", "go depth 3", "mate 1", "a1a8"},
+    // Kc7, then Ra1 or Rb8 after the king's only move.
+    {"MateInTwo", "position fen k7/8/2K5/8/8/8/8/1R6 w - - 0 1", "go depth 5", "mate 2", "c6c7"},
+    // Both of Black's moves allow Rh8.
+    {"MatedInOne", "position fen k7/8/1K6/3p4/8/8/8/7R b - - 0 1", "go depth 3", "mate -1", nullptr},
+    {"NoMateInSight", "position startpos", "go depth 3", "cp ", nullptr},
+};
+
+void PrintTo(const MateCase& c, std::ostream* out) { *out << c.name; }
+
+class MateScoreTest : public SearchProtocolTest, public testing::WithParamInterface<MateCase> {};
+
+// Interfaces read mates only in moves; a mate in centipawns shows as a huge
+// material edge, and a distance in plies as the wrong mate.
+TEST_P(MateScoreTest, MatesArePrintedInMovesOfTheSideToMove) {
+    const MateCase& c = GetParam();
+    const Search s = run(c.position, c.go);
+    const auto found = iterationsOf(s.lines);
+    ASSERT_FALSE(found.empty());
+    EXPECT_TRUE(found.back().score.starts_with(c.score)) << found.back().score;
+    for (const Iteration& it : found) {
+        if (it.score.starts_with("cp ")) {
+            EXPECT_LT(std::abs(std::stoi(it.score.substr(3))), 10000) << "a mate in centipawns: " << it.score;
+        }
+    }
+    if (c.best) {
+        EXPECT_EQ(s.best, c.best);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(SearchProtocol, MateScoreTest, testing::ValuesIn(mateCases),
+                         [](const testing::TestParamInfo<MateCase>& testInfo) {
+                             return std::string(testInfo.param.name);
+                         });
+
+// Nodes and time are counted from the "go": an interface shows them as they
+// come, and a figure that falls from one depth to the next reads as a fault.
+TEST_F(SearchProtocolTest, NodesAndTimeAreTotalsThatNeverFall) {
+    struct Case {
+        const std::string& position;
+        const char* go;
+    };
+    const std::string italian = "position startpos moves e2e4 e7e5 g1f3 b8c6 f1c4";
+    const std::string start = "position startpos";
+    for (const Case& c : {Case{start, "go movetime 500"}, Case{italian, "go depth 5"},
+                          Case{FOOLS_MATE, "go movetime 300"}}) {
+        SCOPED_TRACE(c.position + " / " + c.go);
+        const Search s = run(c.position, c.go);
+        const auto found = iterationsOf(s.lines);
+        ASSERT_GE(found.size(), 2u);
+        for (std::size_t i = 1; i < found.size(); ++i) {
+            EXPECT_GT(found[i].nodes, found[i - 1].nodes) << "depth " << found[i].depth;
+            EXPECT_GE(found[i].time, found[i - 1].time) << "depth " << found[i].depth;
+        }
+        EXPECT_LE(found.back().time, static_cast<std::uint64_t>(s.took.count())) << "no more time than the search took";
+    }
+}
+
+// The game is drawn at the third occurrence of a position, so the search must
+// score that occurrence, not the fourth, as a draw. Each history below makes
+// one move repeat a position for the third time.
+struct RepetitionCase {
+    const char* name;
+    const char* position;
+    const char* repeating; // the move that repeats
+    bool takesIt;
+};
+
+const RepetitionCase repetitionCases[] = {
+    // White, a queen up, would otherwise play Qd4.
+    {"WinningSideAvoidsIt", "position fen 4k3/8/8/8/3Q4/8/8/4K3 b - - 0 1 moves e8f8 d4a1 f8e8 a1d4 e8f8 d4a1 f8e8",
+     "a1d4", false},
+    // Black, a queen down, would otherwise play Kd7.
+    {"LosingSideTakesIt", "position fen 3k4/8/8/8/8/8/8/Q3K3 w - - 0 1 moves a1a2 d8e8 a2a1 e8d8 a1a2 d8e8 a2a1",
+     "e8d8", true},
+};
+
+void PrintTo(const RepetitionCase& c, std::ostream* out) { *out << c.name; }
+
+class RepetitionTest : public SearchProtocolTest, public testing::WithParamInterface<RepetitionCase> {};
+
+TEST_P(RepetitionTest, ThirdOccurrenceIsScoredAsTheDrawItIs) {
+    const RepetitionCase& c = GetParam();
+    for (const char* goLine : {"go depth 1", "go depth 4", "go movetime 200"}) {
+        SCOPED_TRACE(goLine);
+        const Search s = run(c.position, goLine);
+        expectLegal(c.position, s.best);
+        if (c.takesIt) {
+            EXPECT_EQ(s.best, c.repeating);
+            const auto found = iterationsOf(s.lines);
+            ASSERT_FALSE(found.empty());
+            EXPECT_EQ(found.back().score, "cp 0");
+        } else {
+            EXPECT_NE(s.best, c.repeating);
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(SearchProtocol, RepetitionTest, testing::ValuesIn(repetitionCases),
+                         [](const testing::TestParamInfo<RepetitionCase>& testInfo) {
+                             return std::string(testInfo.param.name);
+                         });
 
 TEST_F(SearchProtocolTest, InfiniteSearchWithOneLegalMoveWaitsForStop) {
     send(ONE_LEGAL_MOVE);
@@ -421,10 +513,8 @@ TEST_P(PositionFormTest, SetsTheIntendedPosition) {
     if (c.answer) {
         EXPECT_EQ(s.best, c.answer);
     }
-    for (const std::string& line : s.lines) {
-        if (!std::regex_match(line, ITERATION_LINE)) continue;
-        const auto pv = legal::pvOf(line);
-        EXPECT_EQ(legal::legalPrefix(positionOf(c.intended), pv), pv.size()) << line;
+    for (const Iteration& it : iterationsOf(s.lines)) {
+        EXPECT_EQ(legal::legalPrefix(positionOf(c.intended), it.pv), it.pv.size()) << it.score;
     }
 }
 

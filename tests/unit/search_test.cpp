@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -30,7 +31,7 @@ protected:
         SimplePVSearch s(agent);
         s.uciOutput = output;
         s.setLimits(SearchLimits{depth, true, false, 0});
-        s.startTime = currentTimeMillis();
+        s.startTime = wallMicros();
         return s;
     }
 
@@ -97,18 +98,20 @@ TEST_F(SearchTest, MateFoundThroughTheTableKeepsItsDistance) {
     EXPECT_EQ(s.rootSearch(board), 199998);
 }
 
-TEST_F(SearchTest, RootWithoutLegalMoveAnswersNone) {
-    const char* const fens[] = {
-        "7k/6Q1/6K1/8/8/8/8/8 b - - 0 1", // checkmated
-        "7k/5Q2/6K1/8/8/8/8/8 b - - 0 1", // stalemated
+TEST_F(SearchTest, RootWithoutLegalMoveSaysHowTheGameEndedAndAnswersNone) {
+    struct Case {
+        const char* fen;
+        const char* output;
     };
-    for (const char* fen : fens) {
-        SCOPED_TRACE(fen);
-        // Written even with the search output switched off.
-        EXPECT_EQ(searchOutput(fen, 2, false), "bestmove (none)\n");
-        const auto lines = linesOf(searchOutput(fen, 2, true));
-        ASSERT_FALSE(lines.empty());
-        EXPECT_EQ(lines.back(), "bestmove (none)");
+    const Case cases[] = {
+        {"7k/6Q1/6K1/8/8/8/8/8 b - - 0 1", "info depth 0 score mate 0\nbestmove (none)\n"},
+        {"7k/5Q2/6K1/8/8/8/8/8 b - - 0 1", "info depth 0 score cp 0\nbestmove (none)\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fen);
+        // The answer is written even with the search output switched off.
+        EXPECT_EQ(searchOutput(c.fen, 2, false), "bestmove (none)\n");
+        EXPECT_EQ(searchOutput(c.fen, 2, true), c.output);
         EXPECT_FALSE(agent.searching) << "search() clears the flag";
     }
 }
@@ -131,6 +134,38 @@ TEST_F(SearchTest, MatedAndStalematedNodesStoreNothing) {
         EXPECT_EQ(s.pvSearch(board, -200000, 200000, 2, 3, pv, true), c.score);
         EXPECT_EQ(agent.table()->writes, writes);
         EXPECT_EQ(pv.size, 0);
+    }
+}
+
+// A search cut short knows nothing: what it found must neither reach the
+// table, where a later search would trust it, nor come back as a mate.
+TEST_F(SearchTest, StoppedSearchStoresNothingAndFindsNoMate) {
+    struct Case {
+        const char* name;
+        const char* fen;
+        std::int32_t depth;
+        bool byClock; // the time limit ran out instead of "stop"
+    };
+    const Case cases[] = {
+        {"InCheck", "4k3/8/8/8/8/8/4q3/4K3 w - - 0 1", 3, false},
+        {"InCheckByClock", "4k3/8/8/8/8/8/4q3/4K3 w - - 0 1", 3, true},
+        {"Quiet", "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1", 3, false},
+        {"DepthZero", "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1", 0, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SimplePVSearch s = searcher(c.depth);
+        if (c.byClock) s.setLimits(SearchLimits{c.depth, false, false, 0});
+        else agent.searching = false;
+        Board board = fromFen(c.fen);
+        PvLine pv;
+        const std::uint64_t writes = agent.table()->writes;
+        const std::int32_t score = s.pvSearch(board, -200000, 200000, c.depth, 1, pv, true);
+        EXPECT_FALSE(isMateScore(score)) << score;
+        EXPECT_EQ(agent.table()->writes, writes);
+        EXPECT_EQ(s.rootSearch(board), -200000) << "the root accepts nothing";
+        EXPECT_TRUE(s.getBestMove().isEmpty());
+        EXPECT_EQ(agent.table()->writes, writes);
     }
 }
 
@@ -157,12 +192,14 @@ Board afterShuffles(int rounds) {
     return board;
 }
 
-TEST_F(SearchTest, ThirdRepetitionOfAPlayedPositionIsADraw) {
+TEST_F(SearchTest, ThirdOccurrenceOfAPlayedPositionIsADraw) {
     struct Case {
         int rounds;
         bool draw;
     };
-    for (const Case c : {Case{1, false}, Case{2, false}, Case{3, true}}) {
+    // After one round the position stands for the second time, after two for
+    // the third: the game's draw.
+    for (const Case c : {Case{1, false}, Case{2, true}, Case{3, true}}) {
         SCOPED_TRACE(std::to_string(c.rounds) + " rounds");
         Board board = afterShuffles(c.rounds);
         EXPECT_EQ(SimplePVSearch(agent).isDraw(board), c.draw);
@@ -186,14 +223,14 @@ TEST_F(SearchTest, RepetitionCountsEarlierHistoryEntriesOnly) {
         bool draw;
     };
     const Case cases[] = {
-        {"ThreeEarlier", 6, {1, 2, 3}, true},
-        {"TwoEarlier", 6, {2, 3}, false},
+        {"TwoEarlier", 6, {2, 4}, true},
+        {"OneEarlier", 6, {3}, false},
         // The current entry and entry 0 are not looked at.
-        {"CurrentEntryNotCounted", 6, {2, 3, 6}, false},
-        {"EntryZeroNotCounted", 6, {0, 2, 3}, false},
+        {"CurrentEntryNotCounted", 6, {3, 6}, false},
+        {"EntryZeroNotCounted", 6, {0, 3}, false},
         // No detection this early in a game, whatever the history holds.
         {"CounterFive", 5, {1, 2, 3, 4}, false},
-        {"LongGame", 700, {100, 400, 699}, true},
+        {"LongGame", 700, {400, 699}, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -361,26 +398,37 @@ TEST_F(AgentLimits, TimeToThinkDividesTheClockByTheMovesLeft) {
         const char* name;
         SearchMode mode;
         const char* fen; // nullptr: the game after 1. e4, counter 2
+        std::int32_t clock;
         std::int32_t movesToGo;
         std::int32_t expected;
     };
     const std::string start(START_FEN);
     const Case cases[] = {
-        {"FortyMinusTheCounter", SEARCH_TIME, start.c_str(), 0, 1538},
-        {"MovesToGo", SEARCH_TIME, start.c_str(), 20, 3000},
-        {"OneMoveToGo", SEARCH_TIME, start.c_str(), 1, 12000},
-        {"BlackUsesItsOwnClock", SEARCH_TIME, nullptr, 0, 1578},
-        {"CounterAtThirtyNine", SEARCH_TIME, "4k3/8/8/8/8/8/8/Q3K3 w - - 0 39", 0, 12000},
-        {"CounterBeyondForty", SEARCH_TIME, "4k3/8/8/8/8/8/8/Q3K3 w - - 0 55", 0, 12000},
-        {"MoveTimeIsTakenAsItIs", SEARCH_MOVETIME, start.c_str(), 0, 300},
+        {"FortyMinusTheCounter", SEARCH_TIME, start.c_str(), 60000, 0, 1538},
+        {"MovesToGo", SEARCH_TIME, start.c_str(), 60000, 20, 3000},
+        {"OneMoveToGo", SEARCH_TIME, start.c_str(), 60000, 1, 12000},
+        {"BlackUsesItsOwnClock", SEARCH_TIME, nullptr, 60000, 0, 1578},
+        // The counter counts plies: near forty it must not leave a quarter,
+        // a third or half of the clock for one move.
+        {"CounterAtThirtyFive", SEARCH_TIME, "4k3/8/8/8/8/8/8/Q3K3 w - - 0 35", 60000, 0, 12000},
+        {"CounterAtThirtySix", SEARCH_TIME, "4k3/8/8/8/8/8/8/Q3K3 w - - 0 36", 60000, 0, 12000},
+        {"CounterAtThirtySeven", SEARCH_TIME, "4k3/8/8/8/8/8/8/Q3K3 w - - 0 37", 60000, 0, 12000},
+        {"CounterAtThirtyEight", SEARCH_TIME, "4k3/8/8/8/8/8/8/Q3K3 w - - 0 38", 60000, 0, 12000},
+        {"CounterAtThirtyNine", SEARCH_TIME, "4k3/8/8/8/8/8/8/Q3K3 w - - 0 39", 60000, 0, 12000},
+        {"CounterBeyondForty", SEARCH_TIME, "4k3/8/8/8/8/8/8/Q3K3 w - - 0 55", 60000, 0, 12000},
+        // The answer's transport keeps a reserve of the clock.
+        {"TwoToGoOnATinyClock", SEARCH_TIME, start.c_str(), 80, 2, 30},
+        {"ClockBelowTheReserve", SEARCH_TIME, start.c_str(), 40, 1, 0},
+        {"NoClockLeft", SEARCH_TIME, start.c_str(), -500, 0, 0},
+        {"MoveTimeIsTakenAsItIs", SEARCH_MOVETIME, start.c_str(), 60000, 0, 300},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         if (c.fen) agent.setFen(c.fen);
         else agent.setMoves("e2e4");
         agent.searchMode = c.mode;
-        agent.whiteTime = agent.board.sideToMove == WHITE ? 60000 : 1;
-        agent.blackTime = agent.board.sideToMove == BLACK ? 60000 : 1;
+        agent.whiteTime = agent.board.sideToMove == WHITE ? c.clock : 1;
+        agent.blackTime = agent.board.sideToMove == BLACK ? c.clock : 1;
         agent.whiteIncrement = 5000; // increments never count
         agent.blackIncrement = 5000;
         agent.movesToGo = c.movesToGo;
@@ -389,21 +437,36 @@ TEST_F(AgentLimits, TimeToThinkDividesTheClockByTheMovesLeft) {
     }
 }
 
-TEST_F(AgentLimits, EachModeGivesItsLimits) {
+TEST_F(AgentLimits, EachModeGivesItsLimitsAndTheLineItsFurtherOnes) {
     struct Case {
         const char* name;
         SearchMode mode;
         std::int32_t clock;
+        std::int32_t depth;
+        std::optional<std::int32_t> depthLimit;
+        std::optional<std::int32_t> moveTimeLimit;
         SearchLimits expected;
     };
     const Case cases[] = {
-        {"Clock", SEARCH_TIME, 60000, {40, false, false, 1538}},
-        {"NegativeClock", SEARCH_TIME, -500, {40, false, false, 0}},
-        {"Depth", SEARCH_DEPTH, 0, {7, true, false, 0}},
-        {"MovesToGo", SEARCH_MOVESTOGO, 0, {5, true, false, 0}},
-        {"SearchMoves", SEARCH_SEARCHMOVES, 0, {5, true, false, 0}},
-        {"MoveTime", SEARCH_MOVETIME, 0, {40, false, false, 250}},
-        {"Infinite", SEARCH_INFINITE, 0, {40, true, true, 0}},
+        {"Clock", SEARCH_TIME, 60000, 7, {}, {}, {40, false, false, 1538}},
+        {"NegativeClock", SEARCH_TIME, -500, 7, {}, {}, {40, false, false, 0}},
+        {"Depth", SEARCH_DEPTH, 0, 7, 7, {}, {7, true, false, 0}},
+        {"DepthZero", SEARCH_DEPTH, 0, 0, 0, {}, {1, true, false, 0}},
+        {"NegativeDepth", SEARCH_DEPTH, 0, -1, -1, {}, {1, true, false, 0}},
+        {"MovesToGo", SEARCH_MOVESTOGO, 0, 7, {}, {}, {5, true, false, 0}},
+        {"SearchMoves", SEARCH_SEARCHMOVES, 0, 7, {}, {}, {5, true, false, 0}},
+        {"MoveTime", SEARCH_MOVETIME, 0, 7, {}, 250, {40, false, false, 250}},
+        {"Infinite", SEARCH_INFINITE, 0, 7, {}, {}, {40, true, true, 0}},
+        // Several limits in one line: the first reached ends the search.
+        {"ClockAndDepth", SEARCH_TIME, 60000, 7, 3, {}, {3, false, false, 1538}},
+        {"ClockAndShorterMoveTime", SEARCH_TIME, 60000, 7, {}, 300, {40, false, false, 300}},
+        {"ClockAndLongerMoveTime", SEARCH_TIME, 60000, 7, {}, 5000, {40, false, false, 1538}},
+        {"DepthAndMoveTime", SEARCH_DEPTH, 0, 20, 20, 300, {20, false, false, 300}},
+        {"MoveTimeAndDepth", SEARCH_MOVETIME, 0, 7, 2, 250, {2, false, false, 250}},
+        {"MovesToGoAndDepth", SEARCH_MOVESTOGO, 0, 7, 3, {}, {3, true, false, 0}},
+        {"InfiniteAndDepth", SEARCH_INFINITE, 0, 7, 4, {}, {4, true, true, 0}},
+        {"InfiniteAndMoveTime", SEARCH_INFINITE, 0, 7, {}, 300, {40, false, true, 300}},
+        {"NegativeMoveTime", SEARCH_DEPTH, 0, 7, 7, -5, {7, false, false, 0}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -411,8 +474,10 @@ TEST_F(AgentLimits, EachModeGivesItsLimits) {
         agent.searchMode = c.mode;
         agent.whiteTime = c.clock;
         agent.movesToGo = 0;
-        agent.depth = 7;
+        agent.depth = c.depth;
         agent.moveTime = 250;
+        agent.depthLimit = c.depthLimit;
+        agent.moveTimeLimit = c.moveTimeLimit;
         const SearchLimits limits = agent.limitsForMode();
         EXPECT_EQ(limits.maxDepth, c.expected.maxDepth);
         EXPECT_EQ(limits.depthLimited, c.expected.depthLimited);

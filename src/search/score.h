@@ -1,0 +1,21 @@
+#pragma once
+
+#include <cstdint>
+
+// Scores are centipawns from the side to move's view. A side checkmated at
+// distance ply from the root's children scores ply - INFINITE_SCORE, so the
+// scores beyond MATE_THRESHOLD either way are mates, nearer ones larger.
+inline constexpr std::int32_t INFINITE_SCORE = 200000;
+// Below every mate a search can find: no line is 10000 plies long.
+inline constexpr std::int32_t MATE_THRESHOLD = INFINITE_SCORE - 10000;
+
+inline constexpr bool isMateScore(std::int32_t score) { return score > MATE_THRESHOLD || score < -MATE_THRESHOLD; }
+
+// The mate of a root score in moves of the side to move: positive when it
+// mates (200000, the mate on its first move, is 1), negative when it is mated
+// (-199999, mated after its first move, is -1); 0 when it is mated already.
+inline constexpr std::int32_t mateInMoves(std::int32_t score) {
+    return score > 0 ? (INFINITE_SCORE - score) / 2 + 1 : -((INFINITE_SCORE + score + 1) / 2);
+}
+static_assert(mateInMoves(200000) == 1 && mateInMoves(199998) == 2);
+static_assert(mateInMoves(-199999) == -1 && mateInMoves(-199997) == -2);

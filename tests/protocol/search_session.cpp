@@ -1,0 +1,63 @@
+#include "search_session.h"
+
+#include <regex>
+
+#include "legal_moves.h"
+
+namespace session {
+
+namespace {
+
+const std::string NUMBER = "(0|[1-9][0-9]*)";
+const std::string MOVE = "[a-h][1-8][a-h][1-8][qrbn]?";
+const std::regex DEPTH_LINE("info depth " + NUMBER);
+const std::regex ITERATION_LINE("info depth " + NUMBER + " score ((cp|mate) -?" + NUMBER + ") time " + NUMBER +
+                                " nodes " + NUMBER + " nps " + NUMBER + " pv ((" + MOVE + ")( " + MOVE + ")*)?");
+
+} // namespace
+
+std::optional<Iteration> iterationOf(const std::string& line) {
+    std::smatch m;
+    if (!std::regex_match(line, m, ITERATION_LINE)) return std::nullopt;
+    // Groups: depth, score, its kind, its number, time, nodes, nps.
+    return Iteration{std::stoi(m[1]), m[2], std::stoull(m[5]), std::stoull(m[6]), std::stoull(m[7]),
+                     legal::pvOf(line)};
+}
+
+std::vector<Iteration> iterationsOf(const std::vector<std::string>& lines) {
+    std::vector<Iteration> found;
+    for (const std::string& line : lines)
+        if (auto it = iterationOf(line)) found.push_back(*it);
+    return found;
+}
+
+bool isDepthLine(const std::string& line) { return std::regex_match(line, DEPTH_LINE); }
+
+int depthLines(const std::vector<std::string>& lines) {
+    int n = 0;
+    for (const std::string& line : lines) n += isDepthLine(line);
+    return n;
+}
+
+Search SearchSession::untilBestmove(EngineProcess::Timeout timeout) {
+    auto read = engine.readUntil(isBestmove, timeout);
+    EXPECT_TRUE(read.found) << "no bestmove";
+    Search s{read.lines, "", {}};
+    if (read.found) s.best = read.lines.back().substr(9);
+    return s;
+}
+
+Search SearchSession::go(const std::string& goLine, EngineProcess::Timeout timeout) {
+    const auto started = std::chrono::steady_clock::now();
+    send(goLine);
+    Search s = untilBestmove(timeout);
+    s.took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
+    return s;
+}
+
+Search SearchSession::run(const std::string& position, const std::string& goLine, EngineProcess::Timeout timeout) {
+    send(position);
+    return go(goLine, timeout);
+}
+
+} // namespace session

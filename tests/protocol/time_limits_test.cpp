@@ -1,0 +1,155 @@
+// Time as an interface's clock counts it: wall time from "go" to "bestmove",
+// alone and with a busy process on the engine's CPU; the allotment near move
+// forty; several limits in one "go"; and very short clocks, under which an
+// interrupted search must still print only what it knows.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "busy_core.h"
+#include "engine_process.h"
+#include "legal_moves.h"
+#include "search_session.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using session::Iteration;
+using session::iterationsOf;
+using session::Search;
+
+// How late an answer may come after its limit. The stop itself takes well
+// under a millisecond; the rest is starting the search thread, the pipes and
+// a loaded machine's (or a sanitizer build's) scheduling. Generous enough for
+// those, still far below what processor-time limits cost on a shared CPU
+// (twice the limit).
+constexpr std::chrono::milliseconds LATE_ALONE = 300ms;
+constexpr std::chrono::milliseconds LATE_ON_A_BUSY_CORE = 450ms;
+
+const std::string KIWIPETE_FEN = "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R";
+const std::string KIWIPETE = "position fen " + KIWIPETE_FEN + " w KQkq - 0 1";
+
+class TimeLimitTest : public session::SearchSession {
+protected:
+    void expectAnswerWithin(const std::string& position, const std::string& goLine, std::chrono::milliseconds limit,
+                            std::chrono::milliseconds late) {
+        SCOPED_TRACE(position + " / " + goLine);
+        const Search s = run(position, goLine);
+        EXPECT_GE(s.took, limit) << "the answer came before its time was up";
+        EXPECT_LT(s.took, limit + late) << "the answer came too late";
+        EXPECT_TRUE(legal::isLegal(*legal::positionFromCommand(position), s.best)) << s.best;
+    }
+
+    // Budgets of a few milliseconds interrupt the search anywhere: in the
+    // first iteration, between iterations, at a node in check. Whatever it
+    // prints must still be true, also for later searches that find the
+    // table it left.
+    void expectShortClocksPrintNothingFalse() {
+        for (int round = 0; round < 20; ++round) {
+            const std::string clock = std::to_string(60 + 20 * round);
+            const std::string goLine = "go wtime " + clock + " btime " + clock;
+            SCOPED_TRACE(goLine);
+            const Search s = run(KIWIPETE, goLine);
+            const Board board = *legal::positionFromCommand(KIWIPETE);
+            EXPECT_TRUE(legal::isLegal(board, s.best)) << s.best;
+
+            int expectedDepth = 1;
+            for (std::size_t i = 0; i < s.lines.size(); ++i) {
+                if (!session::isDepthLine(s.lines[i])) continue;
+                EXPECT_EQ(s.lines[i], "info depth " + std::to_string(expectedDepth)) << "depths go up by one";
+                ASSERT_LT(i + 1, s.lines.size());
+                const auto it = session::iterationOf(s.lines[i + 1]);
+                EXPECT_TRUE(it.has_value()) << "an iteration without its line: " << s.lines[i + 1];
+                ++expectedDepth;
+            }
+            const auto found = iterationsOf(s.lines);
+            for (std::size_t i = 0; i < found.size(); ++i) {
+                const Iteration& it = found[i];
+                SCOPED_TRACE("depth " + std::to_string(it.depth));
+                ASSERT_FALSE(it.pv.empty()) << "an iteration line without a move";
+                EXPECT_EQ(legal::legalPrefix(board, it.pv), it.pv.size());
+                EXPECT_TRUE(it.score.starts_with("cp ")) << "no mate is near here: " << it.score;
+                EXPECT_GT(it.nodes, 0u);
+                if (i > 0) {
+                    EXPECT_GT(it.nodes, found[i - 1].nodes);
+                }
+            }
+            if (!found.empty()) {
+                EXPECT_EQ(s.best, found.back().pv.front()) << "the answer is the last line's move";
+            }
+        }
+    }
+};
+
+class BusyCoreTest : protected WithBusyCore, public TimeLimitTest {
+protected:
+    // The engine was started pinned; the test itself may run anywhere.
+    BusyCoreTest() { busyCore.releaseThisThread(); }
+};
+
+TEST_F(TimeLimitTest, MoveTimeIsWallTime) { expectAnswerWithin(KIWIPETE, "go movetime 1000", 1000ms, LATE_ALONE); }
+
+TEST_F(BusyCoreTest, MoveTimeIsWallTimeOnABusyCore) {
+    expectAnswerWithin(KIWIPETE, "go movetime 1000", 1000ms, LATE_ON_A_BUSY_CORE);
+}
+
+TEST_F(BusyCoreTest, ClockBudgetIsWallTimeOnABusyCore) {
+    // 60000 ms with 30 moves to go: 2000 ms.
+    expectAnswerWithin(KIWIPETE, "go wtime 60000 btime 60000 movestogo 30", 2000ms, LATE_ON_A_BUSY_CORE);
+}
+
+// The moves-to-go guess counts plies: without a floor it gave a third of the
+// clock to move 37 and half of it to move 38.
+TEST_F(TimeLimitTest, NearMoveFortyAMoveGetsAFifthOfTheClock) {
+    for (const char* side : {" w KQkq - 0 37", " b KQkq - 0 38"}) {
+        expectAnswerWithin("position fen " + KIWIPETE_FEN + side, "go wtime 6000 btime 6000", 1200ms, LATE_ALONE);
+    }
+}
+
+// A "go" with several limits ends at the first one reached. The depths here
+// take milliseconds from the start position, in every build.
+TEST_F(TimeLimitTest, TheFirstLimitReachedEndsTheSearch) {
+    struct Case {
+        const char* go;
+        std::chrono::milliseconds atLeast;
+        std::chrono::milliseconds below;
+        int minIterations;
+        int maxIterations;
+    };
+    const Case cases[] = {
+        {"go depth 20 movetime 300", 300ms, 300ms + LATE_ALONE, 1, 19},
+        {"go movetime 300 depth 20", 300ms, 300ms + LATE_ALONE, 1, 19},
+        {"go wtime 100000 btime 100000 depth 3", 0ms, 2000ms, 3, 3},
+        {"go depth 3 wtime 100000 btime 100000", 0ms, 2000ms, 3, 3},
+        {"go movetime 20000 depth 2", 0ms, 10000ms, 2, 2},
+        {"go movestogo 5 depth 2", 0ms, 10000ms, 2, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.go);
+        const Search s = run("position startpos", c.go);
+        EXPECT_GE(s.took, c.atLeast);
+        EXPECT_LT(s.took, c.below);
+        const int n = session::depthLines(s.lines);
+        EXPECT_GE(n, c.minIterations);
+        EXPECT_LE(n, c.maxIterations);
+    }
+}
+
+TEST_F(TimeLimitTest, InfiniteSearchWithADepthStillWaitsForStop) {
+    send("position startpos");
+    send("go infinite depth 2");
+    const auto early = engine.readUntil(session::isBestmove, 1s);
+    EXPECT_FALSE(early.found) << "an infinite search answers only when told to stop";
+    EXPECT_EQ(session::depthLines(early.lines), 2);
+    send("stop");
+    EXPECT_TRUE(legal::isLegal(Board(), untilBestmove().best));
+}
+
+TEST_F(TimeLimitTest, ShortClocksPrintNothingFalse) { expectShortClocksPrintNothingFalse(); }
+
+TEST_F(BusyCoreTest, ShortClocksPrintNothingFalseOnABusyCore) { expectShortClocksPrintNothingFalse(); }
+
+} // namespace
