@@ -10,6 +10,7 @@ void Board::clear() {
     key = 0;
     moveCounter = 0;
     halfMoveClock = 0;
+    pliesSinceIrreversible = 0;
     for (Bitboard& b : pieceBitboards) b = 0;
     for (Bitboard& b : colorBitboards) b = 0;
     for (Key& k : keyHistory) k = 0;

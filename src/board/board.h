@@ -89,6 +89,11 @@ public:
     Key keyHistory[KEY_HISTORY_SIZE];
     int moveCounter;
     int halfMoveClock;
+    // Plies since the last capture or pawn move, null moves included: the
+    // history entries that can hold a repetition of the current position.
+    // halfMoveClock cannot bound them, as a null move takes an entry but
+    // leaves the clock alone.
+    int pliesSinceIrreversible;
 
 private:
     void clear();

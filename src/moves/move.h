@@ -42,6 +42,7 @@ struct MoveBackup {
     Square from = NO_SQUARE;
     Square to = NO_SQUARE;
     int halfMoveClock = 0;
+    int pliesSinceIrreversible = 0;
 };
 
 // The fixed-capacity move list of one position. 218 legal moves are possible
