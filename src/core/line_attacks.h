@@ -13,13 +13,16 @@
 // each scan a hit: with no blocker above s the upper scan finds 63, with none
 // below the lower scan finds 0, and the span then covers the whole line, so
 // no case needs a branch. s is not on L, so the blockers not below s are above.
+// The span from lo to hi is 2^(hi+1) - 2^lo in unsigned arithmetic (for hi 63
+// the first term wraps to 0 and the difference still ends at square 63); two
+// shifts are cheaper than two table reads.
 constexpr Bitboard lineAttacks(Bitboard line, Square s, Bitboard occupied) {
     const Bitboard blockers = line & occupied;
     const Bitboard below = blockers & lowerMasks[s];
     const Bitboard above = blockers ^ below;
     const Square hi = std::countr_zero(above | squareBits[63]);
     const Square lo = 63 - std::countl_zero(below | squareBits[0]);
-    return line & ((squareBits[hi] - squareBits[lo]) | squareBits[hi]);
+    return line & ((Bitboard{2} << hi) - (Bitboard{1} << lo));
 }
 
 constexpr Bitboard diagonalAttacks(Square s, Bitboard occupied) {
