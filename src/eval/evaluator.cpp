@@ -23,13 +23,13 @@ template <bool HARDWARE_POPCOUNT>
 
 template <bool HARDWARE_POPCOUNT>
 [[gnu::always_inline]] inline std::int32_t material(const std::int32_t* values, const Board& board) {
-    std::int32_t white = 0;
-    std::int32_t black = 0;
-    for (Piece p = WHITE_PAWN; p <= WHITE_KING; ++p)
-        if (board.pieceBitboards[p]) white += countBits<HARDWARE_POPCOUNT>(board.pieceBitboards[p]) * values[p];
-    for (Piece p = BLACK_PAWN; p <= BLACK_KING; ++p)
-        if (board.pieceBitboards[p]) black += countBits<HARDWARE_POPCOUNT>(board.pieceBitboards[p]) * values[p];
-    return board.sideToMove == WHITE ? white - black : black - white;
+    // No test for empty sets: a count of 0 adds nothing, and the branches
+    // cost more than the counts.
+    std::int32_t balance = 0;
+    for (PieceType t = PAWN; t <= KING; ++t)
+        balance += countBits<HARDWARE_POPCOUNT>(board.pieceBitboards[pieceOf[WHITE][t]]) * values[pieceOf[WHITE][t]] -
+                   countBits<HARDWARE_POPCOUNT>(board.pieceBitboards[pieceOf[BLACK][t]]) * values[pieceOf[BLACK][t]];
+    return board.sideToMove == WHITE ? balance : -balance;
 }
 
 // Squares attacked by the colour's bishops, rooks and queens, own pieces
@@ -38,12 +38,13 @@ template <bool HARDWARE_POPCOUNT>
 [[gnu::always_inline]] inline std::int32_t sliderMobility(const Board& board, Color color) {
     const Bitboard occupied = board.occupancy();
     std::int32_t count = 0;
-    for (Bitboard b = board.pieceBitboards[pieceOf[color][BISHOP]]; b; b &= b - 1)
-        count += countBits<HARDWARE_POPCOUNT>(board.bishopAttacks(bitScanForward(b), occupied));
-    for (Bitboard b = board.pieceBitboards[pieceOf[color][ROOK]]; b; b &= b - 1)
-        count += countBits<HARDWARE_POPCOUNT>(board.rookAttacks(bitScanForward(b), occupied));
-    for (Bitboard b = board.pieceBitboards[pieceOf[color][QUEEN]]; b; b &= b - 1)
-        count += countBits<HARDWARE_POPCOUNT>(board.queenAttacks(bitScanForward(b)));
+    // A queen's squares are a bishop's and a rook's, which never overlap, so
+    // each queen is counted once along each kind of line.
+    const Bitboard queens = board.pieceBitboards[pieceOf[color][QUEEN]];
+    for (Bitboard b = board.pieceBitboards[pieceOf[color][BISHOP]] | queens; b; b &= b - 1)
+        count += countBits<HARDWARE_POPCOUNT>(diagonalAttacks(bitScanForward(b), occupied));
+    for (Bitboard b = board.pieceBitboards[pieceOf[color][ROOK]] | queens; b; b &= b - 1)
+        count += countBits<HARDWARE_POPCOUNT>(straightAttacks(bitScanForward(b), occupied));
     return count;
 }
 
