@@ -21,18 +21,6 @@ void Board::clear() {
     sideToMove = WHITE;
 }
 
-void Board::putPiece(Piece piece, Square square) {
-    pieceBitboards[piece] |= squareBits[square];
-    colorBitboards[colorOf[piece]] |= squareBits[square];
-    squares[square] = piece;
-}
-
-void Board::removePiece(Piece piece, Square square) {
-    pieceBitboards[piece] &= ~squareBits[square];
-    colorBitboards[colorOf[piece]] &= ~squareBits[square];
-    squares[square] = EMPTY;
-}
-
 Key Board::computeKey() const {
     Key k = 0;
     for (Square s = 0; s < SQUARE_COUNT; ++s)

@@ -102,8 +102,17 @@ public:
 private:
     void clear();
     void saveState(MoveBackup& backup) const;
-    void putPiece(Piece piece, Square square);
-    void removePiece(Piece piece, Square square);
+    // Inline: making and unmaking a move calls them several times.
+    void putPiece(Piece piece, Square square) {
+        pieceBitboards[piece] |= squareBits[square];
+        colorBitboards[colorOf[piece]] |= squareBits[square];
+        squares[square] = piece;
+    }
+    void removePiece(Piece piece, Square square) {
+        pieceBitboards[piece] &= ~squareBits[square];
+        colorBitboards[colorOf[piece]] &= ~squareBits[square];
+        squares[square] = EMPTY;
+    }
     void dropImpossibleCastleRights();
     Square readEnPassant(const std::string& field) const;
 };
