@@ -4,8 +4,6 @@
 // scans per line. Inline, because move generation, the attack test and the
 // evaluation call them at every node.
 
-#include <bit>
-
 #include "core/bitboard.h"
 
 // The squares of line mask L from the nearest blocker below s to the nearest
@@ -15,13 +13,14 @@
 // no case needs a branch. s is not on L, so the blockers not below s are above.
 // The span from lo to hi is 2^(hi+1) - 2^lo in unsigned arithmetic (for hi 63
 // the first term wraps to 0 and the difference still ends at square 63); two
-// shifts are cheaper than two table reads.
+// shifts are cheaper than two table reads, but on 32-bit x86.
 constexpr Bitboard lineAttacks(Bitboard line, Square s, Bitboard occupied) {
     const Bitboard blockers = line & occupied;
     const Bitboard below = blockers & lowerMasks[s];
     const Bitboard above = blockers ^ below;
-    const Square hi = std::countr_zero(above | squareBits[63]);
-    const Square lo = 63 - std::countl_zero(below | squareBits[0]);
+    const Square hi = bitScanForward(above | squareBits[63]);
+    const Square lo = bitScanReverse(below | squareBits[0]);
+    if constexpr (NARROW_REGISTERS) return line & ((squareBits[hi] - squareBits[lo]) | squareBits[hi]);
     return line & ((Bitboard{2} << hi) - (Bitboard{1} << lo));
 }
 
