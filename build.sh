@@ -12,9 +12,14 @@
 #               CMAKE_ARGS="-DCMAKE_CXX_FLAGS='-O1 -fsanitize=address'"
 #   CTEST_ARGS  ctest arguments that replace the default "-LE deep",
 #               e.g. CTEST_ARGS="-L deep"
-# BUILD_TYPE and CMAKE_ARGS take effect when the build directory is
-# configured, i.e. the first time (and when "test" or "build" adds the tests
-# to a directory that "run" made); for another build type use another
+#   FAST_BUILD  a faster build that needs this machine's kind of processor:
+#               native (-march=native), pgo (profile-guided, trained on
+#               quorvel-bench) or native-pgo (both). Give it a build
+#               directory of its own, e.g.
+#               FAST_BUILD=native-pgo BUILD_DIR=build/fast ./build.sh build
+# BUILD_TYPE, CMAKE_ARGS and FAST_BUILD take effect when the build directory
+# is configured, i.e. the first time (and when "test" or "build" adds the
+# tests to a directory that "run" made); for another build type use another
 # BUILD_DIR or delete the old one.
 set -euo pipefail
 
@@ -24,6 +29,11 @@ BUILD_DIR=${BUILD_DIR:-build/release}
 BUILD_TYPE=${BUILD_TYPE:-Release}
 eval "cmake_args=(${CMAKE_ARGS:-})"
 eval "ctest_args=(${CTEST_ARGS:--LE deep})"
+case ${FAST_BUILD:-} in
+    "" | pgo) ;;
+    native | native-pgo) cmake_args+=(-DQUORVEL_NATIVE=ON) ;;
+    *) echo "error: FAST_BUILD must be native, pgo or native-pgo" >&2; exit 2 ;;
+esac
 jobs=$(nproc)
 
 usage() {
@@ -68,6 +78,19 @@ configure() {
         -DQUORVEL_BUILD_TESTS="$tests" "${cmake_args[@]}"
 }
 
+# The profile-guided build: an instrumented build runs quorvel-bench, whose
+# run writes the profile, and the build proper then reads it. Once per build
+# directory; later runs rebuild with the same profile.
+train_profile() {
+    [[ ${FAST_BUILD:-} == *pgo ]] || return 0
+    grep -q '^QUORVEL_PGO:STRING=USE' "$BUILD_DIR/CMakeCache.txt" && return 0
+    cmake "$BUILD_DIR" -DQUORVEL_PGO=GENERATE
+    cmake --build "$BUILD_DIR" --target quorvel-bench -j "$jobs"
+    rm -rf "$BUILD_DIR/pgo-profile"
+    "$BUILD_DIR/quorvel-bench" >/dev/null
+    cmake "$BUILD_DIR" -DQUORVEL_PGO=USE
+}
+
 engine_packages=(g++ cmake ninja-build)
 test_packages=("${engine_packages[@]}" libgtest-dev)
 
@@ -75,12 +98,14 @@ case ${1:-} in
     run)
         install_missing "${engine_packages[@]}"
         configure OFF
+        train_profile
         cmake --build "$BUILD_DIR" --target quorvel -j "$jobs"
         exec "$BUILD_DIR/quorvel"
         ;;
     test)
         install_missing "${test_packages[@]}"
         configure ON
+        train_profile
         cmake --build "$BUILD_DIR" -j "$jobs"
         cd "$BUILD_DIR"
         ctest --output-on-failure --no-tests=error -j "$jobs" "${ctest_args[@]}"
@@ -88,6 +113,7 @@ case ${1:-} in
     build)
         install_missing "${test_packages[@]}"
         configure ON
+        train_profile
         cmake --build "$BUILD_DIR" -j "$jobs"
         ;;
     *)

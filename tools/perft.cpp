@@ -2,6 +2,7 @@
 // make/unmake against published counts, and doubles as a speed gauge.
 //
 //   quorvel-perft DEPTH [FEN...]             per-root-move counts and the total
+//   quorvel-perft --speed DEPTH [FEN...]     the total and the nodes per second only
 //   quorvel-perft --epd FILE [--max-depth N] checks "FEN ;D1 n ;D2 n ..." lines
 
 #include <chrono>
@@ -22,8 +23,37 @@ namespace {
 
 using Nodes = std::uint64_t;
 
-// Legality is settled exactly as the search settles it: make the pseudo-legal
-// move, then reject it when the mover's king stands attacked.
+// The mover's pieces that stand alone between its king and an enemy slider
+// on the slider's line. Only meaningful when the king is not in check: then
+// no slider sees the king, and one that does once a piece is lifted sees it
+// through that piece's square.
+Bitboard pinnedPieces(const Board& board, Color side) {
+    const Bitboard kings = board.pieceBitboards[pieceOf[side][KING]];
+    if (!kings) return 0;
+    const Square king = bitScanForward(kings);
+    const Color enemy = side ^ 1;
+    const Bitboard queens = board.pieceBitboards[pieceOf[enemy][QUEEN]];
+    const Bitboard diagonalSliders = board.pieceBitboards[pieceOf[enemy][BISHOP]] | queens;
+    const Bitboard straightSliders = board.pieceBitboards[pieceOf[enemy][ROOK]] | queens;
+    const Bitboard occupied = board.occupancy();
+    const Bitboard own = board.colorBitboards[side];
+    Bitboard pinned = 0;
+    for (Bitboard b = diagonalAttacks(king, occupied) & own; b; b &= b - 1) {
+        const Bitboard piece = squareBits[bitScanForward(b)];
+        if (diagonalAttacks(king, occupied ^ piece) & diagonalSliders) pinned |= piece;
+    }
+    for (Bitboard b = straightAttacks(king, occupied) & own; b; b &= b - 1) {
+        const Bitboard piece = squareBits[bitScanForward(b)];
+        if (straightAttacks(king, occupied ^ piece) & straightSliders) pinned |= piece;
+    }
+    return pinned;
+}
+
+// Legality is settled as the search settles it, by making the pseudo-legal
+// move and rejecting it when the mover's king stands attacked, except on the
+// last ply, where most moves are counted unmade: out of check, a move that is
+// neither the king's, nor by a pinned piece, nor en passant (which lifts two
+// pieces off a line) cannot expose the king.
 Nodes perft(Board& board, int depth) {
     if (depth <= 0) return 1;
     MoveIterator list;
@@ -31,10 +61,30 @@ Nodes perft(Board& board, int depth) {
     board.generateCaptures(list, mover);
     board.generateNonCaptures(list, mover);
     Nodes nodes = 0;
+    if (depth == 1) {
+        const bool inCheck = board.isAttacked(mover, KING);
+        const Bitboard mustMake =
+            inCheck ? ~Bitboard{0} : pinnedPieces(board, mover) | board.pieceBitboards[pieceOf[mover][KING]];
+        const Piece pawn = pieceOf[mover][PAWN];
+        while (list.hasNext()) {
+            const Move& move = list.next();
+            const bool enPassant = board.squares[move.from] == pawn && fileOf[move.from] != fileOf[move.to] &&
+                                   board.squares[move.to] == EMPTY;
+            if (!(mustMake & squareBits[move.from]) && !enPassant) {
+                ++nodes;
+                continue;
+            }
+            MoveBackup backup;
+            if (!board.doLegalMove(move, backup)) continue;
+            ++nodes;
+            board.undoMove(backup);
+        }
+        return nodes;
+    }
     while (list.hasNext()) {
         MoveBackup backup;
         if (!board.doLegalMove(list.next(), backup)) continue;
-        nodes += depth == 1 ? 1 : perft(board, depth - 1);
+        nodes += perft(board, depth - 1);
         board.undoMove(backup);
     }
     return nodes;
@@ -63,11 +113,12 @@ std::string trim(const std::string& text) {
 int usage() {
     std::fprintf(stderr,
                  "usage: quorvel-perft DEPTH [FEN...]\n"
+                 "       quorvel-perft --speed DEPTH [FEN...]\n"
                  "       quorvel-perft --epd FILE [--max-depth N]\n");
     return 2;
 }
 
-int runDivide(int depth, const std::string& fen) {
+int runDivide(int depth, const std::string& fen, bool divide) {
     Board board;
     board.loadFromFen(fen);
     const auto start = std::chrono::steady_clock::now();
@@ -85,13 +136,13 @@ int runDivide(int depth, const std::string& fen) {
             if (!board.doLegalMove(move, backup)) continue;
             const Nodes nodes = perft(board, depth - 1);
             total += nodes;
-            print(SimplePVSearch::moveToString(move) + ": " + std::to_string(nodes));
+            if (divide) print(SimplePVSearch::moveToString(move) + ": " + std::to_string(nodes));
             board.undoMove(backup);
         }
     }
     const auto elapsed = std::chrono::steady_clock::now() - start;
     const auto micros = std::chrono::duration_cast<std::chrono::microseconds>(elapsed).count();
-    print("");
+    if (divide) print("");
     print("Nodes searched: " + std::to_string(total));
     print("Time (ms): " + std::to_string(micros / 1000));
     const Nodes perSecond = micros > 0 ? total * 1000000 / static_cast<Nodes>(micros) : total;
@@ -197,10 +248,13 @@ int main(int argc, char** argv) {
         return runEpd(args[1], maxDepth);
     }
 
-    const long long depth = parseCount(args[0]);
+    const bool divide = args[0] != "--speed";
+    const std::size_t first = divide ? 0 : 1;
+    if (args.size() <= first) return usage();
+    const long long depth = parseCount(args[first]);
     if (depth < 0 || depth > 20) return usage();
     std::string fen;
-    for (std::size_t i = 1; i < args.size(); ++i) fen += (i > 1 ? " " : "") + args[i];
+    for (std::size_t i = first + 1; i < args.size(); ++i) fen += (i > first + 1 ? " " : "") + args[i];
     if (trim(fen).empty()) fen = std::string(START_FEN);
-    return runDivide(static_cast<int>(depth), trim(fen));
+    return runDivide(static_cast<int>(depth), trim(fen), divide);
 }

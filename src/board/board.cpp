@@ -10,6 +10,7 @@ void Board::clear() {
     key = 0;
     moveCounter = 0;
     halfMoveClock = 0;
+    pliesSinceIrreversible = 0;
     for (Bitboard& b : pieceBitboards) b = 0;
     for (Bitboard& b : colorBitboards) b = 0;
     for (Key& k : keyHistory) k = 0;
@@ -18,18 +19,6 @@ void Board::clear() {
     castleRights[BLACK] = 0;
     enPassant = NO_SQUARE;
     sideToMove = WHITE;
-}
-
-void Board::putPiece(Piece piece, Square square) {
-    pieceBitboards[piece] |= squareBits[square];
-    colorBitboards[colorOf[piece]] |= squareBits[square];
-    squares[square] = piece;
-}
-
-void Board::removePiece(Piece piece, Square square) {
-    pieceBitboards[piece] &= ~squareBits[square];
-    colorBitboards[colorOf[piece]] &= ~squareBits[square];
-    squares[square] = EMPTY;
 }
 
 Key Board::computeKey() const {

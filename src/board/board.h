@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/bitboard.h"
+#include "core/line_attacks.h"
 #include "core/types.h"
 
 struct Move;
@@ -49,9 +50,12 @@ public:
 
     // Attacks and attack queries.
     Bitboard occupancy() const { return colorBitboards[WHITE] | colorBitboards[BLACK]; }
-    Bitboard bishopAttacks(Square square, Bitboard occupied) const;
-    Bitboard rookAttacks(Square square, Bitboard occupied) const;
-    Bitboard queenAttacks(Square square) const;
+    Bitboard bishopAttacks(Square square, Bitboard occupied) const { return diagonalAttacks(square, occupied); }
+    Bitboard rookAttacks(Square square, Bitboard occupied) const { return straightAttacks(square, occupied); }
+    Bitboard queenAttacks(Square square) const {
+        const Bitboard occupied = occupancy();
+        return diagonalAttacks(square, occupied) | straightAttacks(square, occupied);
+    }
     bool isSquareAttacked(Square square, Color defender) const;
     bool canCastle(Color color, int side) const;
     bool isAttacked(Color color, PieceType pieceType) const;
@@ -89,14 +93,52 @@ public:
     Key keyHistory[KEY_HISTORY_SIZE];
     int moveCounter;
     int halfMoveClock;
+    // Plies since the last capture or pawn move, null moves included: the
+    // history entries that can hold a repetition of the current position.
+    // halfMoveClock cannot bound them, as a null move takes an entry but
+    // leaves the clock alone.
+    int pliesSinceIrreversible;
 
 private:
     void clear();
     void saveState(MoveBackup& backup) const;
-    void putPiece(Piece piece, Square square);
-    void removePiece(Piece piece, Square square);
+    // Inline: making and unmaking a move calls them several times.
+    void putPiece(Piece piece, Square square) {
+        pieceBitboards[piece] |= squareBits[square];
+        colorBitboards[colorOf[piece]] |= squareBits[square];
+        squares[square] = piece;
+    }
+    void removePiece(Piece piece, Square square) {
+        pieceBitboards[piece] &= ~squareBits[square];
+        colorBitboards[colorOf[piece]] &= ~squareBits[square];
+        squares[square] = EMPTY;
+    }
     void dropImpossibleCastleRights();
     Square readEnPassant(const std::string& field) const;
 };
+
+// Defined here so that it inlines: the search asks it after every move it
+// makes. The leapers first, and a slider's lines only when a slider stands on
+// them: the answer is the same in any order, and most tests end without a
+// line scan.
+inline bool Board::isSquareAttacked(Square s, Color defender) const {
+    const Color attacker = defender ^ 1;
+    const Bitboard diagonals = diagonalRays[s] | antiDiagonalRays[s];
+    if (knightAttacks[s] & pieceBitboards[pieceOf[attacker][KNIGHT]]) return true;
+    if (pawnReach[defender][s] & diagonals & pieceBitboards[pieceOf[attacker][PAWN]]) return true;
+    if (kingAttacks[s] & pieceBitboards[pieceOf[attacker][KING]]) return true;
+    const Bitboard occupied = occupancy();
+    const Bitboard queens = pieceBitboards[pieceOf[attacker][QUEEN]];
+    const Bitboard bishops = pieceBitboards[pieceOf[attacker][BISHOP]] | queens;
+    if ((diagonals & bishops) && (diagonalAttacks(s, occupied) & bishops)) return true;
+    const Bitboard rooks = pieceBitboards[pieceOf[attacker][ROOK]] | queens;
+    return ((fileRays[s] | rankRays[s]) & rooks) && (straightAttacks(s, occupied) & rooks);
+}
+
+inline bool Board::isAttacked(Color color, PieceType pieceType) const {
+    const Bitboard pieces = pieceBitboards[pieceOf[color][pieceType]];
+    if (!pieces) return false;
+    return isSquareAttacked(bitScanForward(pieces), color);
+}
 
 void printBitboard(Bitboard bitboard);

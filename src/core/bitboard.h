@@ -10,11 +10,33 @@
 
 #include "core/types.h"
 
+// 32-bit x86 holds a square set in two registers: it has no 64-bit bit scan
+// (the library call that std::countr_zero becomes there costs more than two
+// 32-bit scans), and a 64-bit shift by a variable count is a branchy
+// sequence where a table read is one load per half.
+#if defined(__i386__)
+inline constexpr bool NARROW_REGISTERS = true;
+#else
+inline constexpr bool NARROW_REGISTERS = false;
+#endif
+
 // Index of the lowest set bit; NO_SQUARE (64) for the empty set.
-constexpr Square bitScanForward(Bitboard b) { return std::countr_zero(b); }
+constexpr Square bitScanForward(Bitboard b) {
+    if constexpr (NARROW_REGISTERS) {
+        const auto low = static_cast<std::uint32_t>(b);
+        return low ? std::countr_zero(low) : 32 + std::countr_zero(static_cast<std::uint32_t>(b >> 32));
+    }
+    return std::countr_zero(b);
+}
 
 // Index of the highest set bit. Callers test for the empty set first.
-constexpr Square bitScanReverse(Bitboard b) { return 63 - std::countl_zero(b); }
+constexpr Square bitScanReverse(Bitboard b) {
+    if constexpr (NARROW_REGISTERS) {
+        const auto high = static_cast<std::uint32_t>(b >> 32);
+        return high ? 63 - std::countl_zero(high) : 31 - std::countl_zero(static_cast<std::uint32_t>(b));
+    }
+    return 63 - std::countl_zero(b);
+}
 
 // std::popcount is a single instruction where the target has one; the default
 // x86-64 target does not, and there the library call costs more than this.

@@ -1,5 +1,81 @@
 #include "eval/evaluator.h"
 
+#include <bit>
+
+// A portable x86 binary has no popcount instruction to count bits with, but
+// nearly every processor that runs it has one. The evaluation, the only hot
+// user of bit counts, is therefore compiled twice from one body: once for any
+// processor and once for those with the instruction, and the choice between
+// them is made once, at start-up.
+#if (defined(__x86_64__) || defined(__i386__)) && !defined(__POPCNT__) && (defined(__GNUC__) || defined(__clang__))
+#define QUORVEL_POPCOUNT_DISPATCH 1
+#endif
+
+namespace {
+
+// popCount is the portable count; std::popcount becomes the instruction only
+// when inlined into code compiled for it.
+template <bool HARDWARE_POPCOUNT>
+[[gnu::always_inline]] inline int countBits(Bitboard b) {
+    if constexpr (HARDWARE_POPCOUNT) return std::popcount(b);
+    else return popCount(b);
+}
+
+template <bool HARDWARE_POPCOUNT>
+[[gnu::always_inline]] inline std::int32_t material(const std::int32_t* values, const Board& board) {
+    // No test for empty sets: a count of 0 adds nothing, and the branches
+    // cost more than the counts.
+    std::int32_t balance = 0;
+    for (PieceType t = PAWN; t <= KING; ++t)
+        balance += countBits<HARDWARE_POPCOUNT>(board.pieceBitboards[pieceOf[WHITE][t]]) * values[pieceOf[WHITE][t]] -
+                   countBits<HARDWARE_POPCOUNT>(board.pieceBitboards[pieceOf[BLACK][t]]) * values[pieceOf[BLACK][t]];
+    return board.sideToMove == WHITE ? balance : -balance;
+}
+
+// Squares attacked by the colour's bishops, rooks and queens, own pieces
+// included where they block a line.
+template <bool HARDWARE_POPCOUNT>
+[[gnu::always_inline]] inline std::int32_t sliderMobility(const Board& board, Color color) {
+    const Bitboard occupied = board.occupancy();
+    std::int32_t count = 0;
+    // A queen's squares are a bishop's and a rook's, which never overlap, so
+    // each queen is counted once along each kind of line.
+    const Bitboard queens = board.pieceBitboards[pieceOf[color][QUEEN]];
+    for (Bitboard b = board.pieceBitboards[pieceOf[color][BISHOP]] | queens; b; b &= b - 1)
+        count += countBits<HARDWARE_POPCOUNT>(diagonalAttacks(bitScanForward(b), occupied));
+    for (Bitboard b = board.pieceBitboards[pieceOf[color][ROOK]] | queens; b; b &= b - 1)
+        count += countBits<HARDWARE_POPCOUNT>(straightAttacks(bitScanForward(b), occupied));
+    return count;
+}
+
+template <bool HARDWARE_POPCOUNT>
+[[gnu::always_inline]] inline std::int32_t score(const std::int32_t* values, const Board& board) {
+    const Color side = board.sideToMove;
+    return material<HARDWARE_POPCOUNT>(values, board) + sliderMobility<HARDWARE_POPCOUNT>(board, side) -
+           sliderMobility<HARDWARE_POPCOUNT>(board, side ^ 1);
+}
+
+#ifdef QUORVEL_POPCOUNT_DISPATCH
+
+std::int32_t scorePortable(const std::int32_t* values, const Board& board) { return score<false>(values, board); }
+
+__attribute__((target("popcnt"))) std::int32_t scoreWithPopcount(const std::int32_t* values, const Board& board) {
+    return score<true>(values, board);
+}
+
+using ScoreFunction = std::int32_t (*)(const std::int32_t*, const Board&);
+
+ScoreFunction chooseScore() {
+    __builtin_cpu_init(); // may run before the runtime's own constructors
+    return __builtin_cpu_supports("popcnt") ? scoreWithPopcount : scorePortable;
+}
+
+const ScoreFunction scoreFunction = chooseScore();
+
+#endif
+
+} // namespace
+
 Evaluator::Evaluator() {
     // Pawn, knight, bishop, rook, queen, king for each colour; nothing for EMPTY.
     // The kings' values cancel whenever both kings are on the board.
@@ -8,31 +84,14 @@ Evaluator::Evaluator() {
     pieceValues[EMPTY] = 0;
 }
 
-std::int32_t Evaluator::materialBalance(const Board& board) const {
-    std::int32_t white = 0;
-    std::int32_t black = 0;
-    for (Piece p = WHITE_PAWN; p <= WHITE_KING; ++p)
-        if (board.pieceBitboards[p]) white += popCount(board.pieceBitboards[p]) * pieceValues[p];
-    for (Piece p = BLACK_PAWN; p <= BLACK_KING; ++p)
-        if (board.pieceBitboards[p]) black += popCount(board.pieceBitboards[p]) * pieceValues[p];
-    return board.sideToMove == WHITE ? white - black : black - white;
-}
+std::int32_t Evaluator::materialBalance(const Board& board) const { return material<false>(pieceValues, board); }
 
-// Squares attacked by the colour's bishops, rooks and queens, own pieces
-// included where they block a line.
-std::int32_t Evaluator::mobility(const Board& board, Color color) const {
-    const Bitboard occupied = board.occupancy();
-    std::int32_t count = 0;
-    for (Bitboard b = board.pieceBitboards[pieceOf[color][BISHOP]]; b; b &= b - 1)
-        count += popCount(board.bishopAttacks(bitScanForward(b), occupied));
-    for (Bitboard b = board.pieceBitboards[pieceOf[color][ROOK]]; b; b &= b - 1)
-        count += popCount(board.rookAttacks(bitScanForward(b), occupied));
-    for (Bitboard b = board.pieceBitboards[pieceOf[color][QUEEN]]; b; b &= b - 1)
-        count += popCount(board.queenAttacks(bitScanForward(b)));
-    return count;
-}
+std::int32_t Evaluator::mobility(const Board& board, Color color) const { return sliderMobility<false>(board, color); }
 
 std::int32_t Evaluator::evaluate(const Board& board) const {
-    const Color side = board.sideToMove;
-    return materialBalance(board) + mobility(board, side) - mobility(board, side ^ 1);
+#ifdef QUORVEL_POPCOUNT_DISPATCH
+    return scoreFunction(pieceValues, board);
+#else
+    return score<false>(pieceValues, board);
+#endif
 }

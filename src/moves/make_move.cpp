@@ -36,6 +36,7 @@ void Board::saveState(MoveBackup& backup) const {
     backup.enPassant = enPassant;
     backup.whiteCastleRights = castleRights[WHITE];
     backup.blackCastleRights = castleRights[BLACK];
+    backup.pliesSinceIrreversible = pliesSinceIrreversible;
     backup.whiteKingSideCastle = false;
     backup.whiteQueenSideCastle = false;
     backup.blackKingSideCastle = false;
@@ -143,6 +144,7 @@ void Board::doMove(const Move& move, MoveBackup& backup) {
     sideToMove = o;
     ++moveCounter;
     recordKey();
+    pliesSinceIrreversible = halfMoveClock == 0 ? 0 : pliesSinceIrreversible + 1;
 }
 
 void Board::undoMove(const MoveBackup& backup) {
@@ -165,6 +167,7 @@ void Board::undoMove(const MoveBackup& backup) {
     castleRights[WHITE] = backup.whiteCastleRights;
     castleRights[BLACK] = backup.blackCastleRights;
     enPassant = backup.enPassant;
+    pliesSinceIrreversible = backup.pliesSinceIrreversible;
     --moveCounter;
     sideToMove ^= 1;
     key = backup.key;
@@ -180,12 +183,14 @@ void Board::doNullMove(MoveBackup& backup) {
     sideToMove ^= 1;
     ++moveCounter;
     recordKey();
+    ++pliesSinceIrreversible;
 }
 
 void Board::undoNullMove(const MoveBackup& backup) {
     castleRights[WHITE] = backup.whiteCastleRights;
     castleRights[BLACK] = backup.blackCastleRights;
     enPassant = backup.enPassant;
+    pliesSinceIrreversible = backup.pliesSinceIrreversible;
     --moveCounter;
     sideToMove ^= 1;
     key = backup.key;

@@ -42,6 +42,7 @@ struct MoveBackup {
     Square from = NO_SQUARE;
     Square to = NO_SQUARE;
     int halfMoveClock = 0;
+    int pliesSinceIrreversible = 0;
 };
 
 // The fixed-capacity move list of one position. 218 legal moves are possible
@@ -51,8 +52,10 @@ class MoveIterator {
 public:
     static constexpr std::size_t CAPACITY = 256;
 
-    // Every slot starts as the empty move through Move's own initialisers.
-    MoveIterator() = default;
+    // The slots are left unwritten: a node builds a list for every position,
+    // and filling 256 slots cost more than generating the moves. Only slots
+    // below size are ever read, and add writes every one of those.
+    MoveIterator() {}
     virtual ~MoveIterator() = default;
 
     void add(Square from, Square to, Piece promotion = EMPTY) {
@@ -66,7 +69,9 @@ public:
     // Stable bubble sort, highest score first, with early exit.
     void sort();
 
-    Move moves[CAPACITY];
+    union {
+        Move moves[CAPACITY];
+    };
     std::uint64_t size = 0;
     std::uint64_t index = 0;
 };

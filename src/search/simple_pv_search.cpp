@@ -161,8 +161,10 @@ std::int32_t SimplePVSearch::rootSearch(Board& board) {
 
 bool SimplePVSearch::isDraw(const Board& board) const {
     if (board.moveCounter > 5) {
-        // Only the entries the history ring still holds can be compared.
-        const int oldest = std::max(1, board.moveCounter - (KEY_HISTORY_SIZE - 1));
+        // Only the entries the history ring still holds can be compared, and
+        // none before the last capture or pawn move can equal the current key.
+        const int oldest = std::max({1, board.moveCounter - (KEY_HISTORY_SIZE - 1),
+                                     board.moveCounter - board.pliesSinceIrreversible});
         int repeats = 0;
         for (int i = oldest; i < board.moveCounter; ++i)
             if (board.historyAt(i) == board.key) ++repeats;

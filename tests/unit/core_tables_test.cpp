@@ -111,6 +111,15 @@ TEST(BitScans, EdgesOfTheWord) {
     }
 }
 
+TEST(BitCounts, MatchACountBitByBit) {
+    for (Bitboard b : {Bitboard{0}, ALL, Bitboard{0x8000000000000001ULL}, Bitboard{0x5555555555555555ULL},
+                       Bitboard{0xAAAAAAAAAAAAAAAAULL}, Bitboard{0xFF00FF00FF00FF00ULL}, Bitboard{0x0123456789ABCDEFULL}}) {
+        int bits = 0;
+        for (Square s = 0; s < SQUARE_COUNT; ++s) bits += (b & squareBits[s]) != 0;
+        EXPECT_EQ(popCount(b), bits) << std::hex << b;
+    }
+}
+
 // A ray walked square by square from file and rank, independently of how the
 // tables were built.
 Bitboard walkedRay(Square s, int df, int dr) {

@@ -74,4 +74,36 @@ TEST(Evaluator, TermsOfTheStartPositionAndAfterE4) {
     EXPECT_EQ(evaluator.evaluate(afterE4), -7);
 }
 
+// evaluate() may run a build of the evaluation for the processor's bit-count
+// instruction; the terms always run the portable one. Both must agree on
+// every position of a few perft trees, crowded and sparse ones alike.
+void expectScoreIsItsTerms(const Evaluator& evaluator, Board& board, int depth) {
+    const Color side = board.sideToMove;
+    ASSERT_EQ(evaluator.evaluate(board),
+              evaluator.materialBalance(board) + evaluator.mobility(board, side) - evaluator.mobility(board, side ^ 1))
+        << board.toFen();
+    if (depth == 0) return;
+    MoveIterator list;
+    board.generateCaptures(list, side);
+    board.generateNonCaptures(list, side);
+    while (list.hasNext()) {
+        MoveBackup backup;
+        if (!board.doLegalMove(list.next(), backup)) continue;
+        expectScoreIsItsTerms(evaluator, board, depth - 1);
+        board.undoMove(backup);
+    }
+}
+
+TEST(Evaluator, ScoreIsItsTermsOnEveryPositionOfPerftTrees) {
+    const Evaluator evaluator;
+    for (const std::string& fen : test::perftPositions()) {
+        SCOPED_TRACE(fen);
+        Board board = fromFen(fen);
+        expectScoreIsItsTerms(evaluator, board, 2);
+    }
+    // Many of each piece: counts above what a game reaches.
+    Board crowded = fromFen("qqqqkqqq/bbbbbbbb/rrrrrrrr/8/8/RRRRRRRR/BBBBBBBB/QQQQKQQQ w - - 0 1");
+    expectScoreIsItsTerms(evaluator, crowded, 1);
+}
+
 } // namespace

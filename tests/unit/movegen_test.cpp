@@ -23,16 +23,11 @@ Board afterMoves(const std::string& moves) {
     return board;
 }
 
-TEST(MoveList, FreshListIsEmptyWithBlankSlots) {
+TEST(MoveList, FreshListIsEmpty) {
     const MoveIterator list;
     EXPECT_EQ(list.size, 0u);
     EXPECT_EQ(list.index, 0u);
     EXPECT_FALSE(list.hasNext());
-    for (const Move& m : list.moves) {
-        EXPECT_EQ(m.from, NO_SQUARE);
-        EXPECT_EQ(m.to, NO_SQUARE);
-        EXPECT_EQ(m.score, -32000);
-    }
 }
 
 TEST(MoveList, IteratesInOrderOfAdding) {

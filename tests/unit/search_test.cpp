@@ -236,8 +236,51 @@ TEST_F(SearchTest, RepetitionCountsEarlierHistoryEntriesOnly) {
         SCOPED_TRACE(c.name);
         Board board = fromFen(std::string("4k3/8/8/8/8/8/8/Q3K3 w - - 0 ") + std::to_string(c.moveCounter));
         ASSERT_EQ(board.moveCounter, c.moveCounter);
+        // The entries stand for positions reached by reversible moves only.
+        board.pliesSinceIrreversible = c.moveCounter;
         for (int i : c.repeats) board.keyHistory[i & KEY_HISTORY_MASK] = board.key;
         EXPECT_EQ(SimplePVSearch(agent).isDraw(board), c.draw);
+    }
+}
+
+void play(Board& board, std::initializer_list<const char*> moves) {
+    for (const char* m : moves) {
+        MoveBackup backup;
+        if (std::string(m) == "null") board.doNullMove(backup);
+        else board.doMove(test::move(board, m), backup);
+    }
+}
+
+// A position reached again through null moves, or while the history ring
+// wraps, counts exactly as often as one reached again by plain king shuffles.
+// The fifty-move clock does not count null moves, so a test bounded by it
+// would miss the oldest occurrence on the null-move line.
+TEST_F(SearchTest, RepetitionThroughNullMovesOrTheRingsWrapCountsLikeShuffles) {
+    struct Case {
+        const char* name;
+        int fullMove;
+        std::initializer_list<const char*> detour; // leads back to the start position
+    };
+    const Case cases[] = {
+        // The null move passes the turn; the black king's triangle passes it back.
+        {"NullMove", 10, {"null", "e8d8", "e1d1", "d8d7", "d1e1", "d7e8"}},
+        {"TwoNullMoves", 10, {"null", "e8d8", "null", "d8e8"}},
+        {"RingsWrap", 1020, {"e1d1", "e8d8", "d1e1", "d8e8"}},
+        {"NullMoveAcrossTheRingsWrap", 1021, {"null", "e8d8", "e1d1", "d8d7", "d1e1", "d7e8"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Board board = fromFen("4k3/8/8/8/8/8/8/Q3K3 w - - 0 " + std::to_string(c.fullMove));
+        Board shuffled = board;
+        play(board, c.detour);
+        play(shuffled, {"e1d1", "e8d8", "d1e1", "d8e8"});
+        ASSERT_EQ(board.key, shuffled.key);
+        // Both now hold one earlier occurrence, then two, three and four.
+        for (int earlier = 1; earlier <= 4; ++earlier) {
+            SCOPED_TRACE(std::to_string(earlier) + " earlier");
+            EXPECT_EQ(SimplePVSearch(agent).isDraw(board), SimplePVSearch(agent).isDraw(shuffled));
+            for (Board* b : {&board, &shuffled}) play(*b, {"e1d1", "e8d8", "d1e1", "d8e8"});
+        }
     }
 }
 

@@ -81,6 +81,7 @@ inline void expectSameBoardBelowCounter(const Board& actual, const Board& expect
     EXPECT_EQ(actual.colorBitboards[BLACK], expected.colorBitboards[BLACK]);
     EXPECT_EQ(actual.moveCounter, expected.moveCounter);
     EXPECT_EQ(actual.halfMoveClock, expected.halfMoveClock);
+    EXPECT_EQ(actual.pliesSinceIrreversible, expected.pliesSinceIrreversible);
     // Entries from the counter on are compared; the rest of the ring is the
     // space a line of made and unmade moves writes into.
     for (int back = 0; back < KEY_HISTORY_SIZE - LINE_ROOM; ++back) {
