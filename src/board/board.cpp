@@ -1,5 +1,7 @@
 #include "board/board.h"
 
+#include <cassert>
+
 #include "core/keys.h"
 
 Board::Board() { setStartPosition(); }
@@ -27,6 +29,7 @@ void Board::putPiece(Piece piece, Square square) {
 }
 
 void Board::removePiece(Piece piece, Square square) {
+    assert(piece != EMPTY && squares[square] == piece);
     pieceBitboards[piece] &= ~squareBits[square];
     colorBitboards[colorOf[piece]] &= ~squareBits[square];
     squares[square] = EMPTY;

@@ -76,6 +76,9 @@ public:
 
     // True when the board's redundant views agree (invariants 1 to 6 and the key).
     bool isConsistent() const;
+    // Why the engine cannot play from this position (a side without exactly one
+    // king, or the side not to move in check), or nullptr when it can.
+    const char* positionFault() const;
 
     // Field order as in the position record: key first, the history last but
     // for the two counters.
