@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <ostream>
 #include <string>
 #include <string_view>
 
@@ -19,6 +20,8 @@ struct Target {
     const char* name;
     void (*check)(std::string_view);
 };
+
+std::ostream& operator<<(std::ostream& out, const Target& target) { return out << target.name; }
 
 const Target TARGETS[] = {
     {"fen", fuzz::checkFen},

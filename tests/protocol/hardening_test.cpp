@@ -208,6 +208,9 @@ TEST_F(HardeningTest, PromotionLetterOnlyPromotesAPawnOnItsLastRank) {
 TEST_F(HardeningTest, HashValuesAreClampedToTheAdvertisedRange) {
     const pid_t engine_ = pid();
     EXPECT_TRUE(reply({"setoption name Hash value 1"}).empty());
+    // After a first search, whose thread's stack and allocation arena the
+    // process keeps for the next one.
+    EXPECT_TRUE(legal::isLegal(Board(), bestmove("go depth 1")));
     const long atOne = statusKb(engine_, "VmSize");
     for (const char* value : {"0", "-5", "-99999999999", "abc", ""}) {
         EXPECT_TRUE(reply({std::string("setoption name Hash value ") + value}).empty()) << value;
@@ -264,6 +267,28 @@ TEST_F(HardeningTest, LargestTableIsReadyAtOnce) {
     EXPECT_TRUE(reply({"setoption name Clear Hash"}, deadline).empty());
     EXPECT_TRUE(reply({"ucinewgame"}, deadline).empty());
     EXPECT_TRUE(legal::isLegal(Board(), bestmove("go depth 4")));
+}
+
+// A search after clearing costs what it cost on a fresh table, where the same
+// search on the filled table costs less: clearing really empties it.
+TEST_F(HardeningTest, ClearingTheTableGivesAFreshSearch) {
+    const std::regex nodesLine("info nodes ([0-9]+) .*");
+    auto nodes = [&] {
+        EXPECT_TRUE(engine.send("position startpos moves e2e4 e7e5 g1f3"));
+        std::string last;
+        std::smatch m;
+        for (const std::string& line : search("go depth 5"))
+            if (std::regex_match(line, m, nodesLine)) last = m[1];
+        return last;
+    };
+    const std::string fresh = nodes();
+    ASSERT_FALSE(fresh.empty());
+    for (const char* clearing : {"setoption name Clear Hash", "ucinewgame"}) {
+        SCOPED_TRACE(clearing);
+        EXPECT_NE(nodes(), fresh) << "the filled table should save nodes";
+        EXPECT_TRUE(reply({clearing}).empty());
+        EXPECT_EQ(nodes(), fresh);
+    }
 }
 
 } // namespace
