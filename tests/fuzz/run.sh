@@ -4,7 +4,8 @@
 #
 #   tests/fuzz/run.sh TARGET SECONDS [libFuzzer options...]
 #
-# TARGET is fen, move_text or command. New inputs go to build/fuzz/corpus/
+# TARGET is fen, move_text or command; tests/fuzz/TARGET.dict, when there is
+# one, is the target's dictionary. New inputs go to build/fuzz/corpus/
 # TARGET (the checked-in corpus is only read); a finding is written to
 # build/fuzz/findings/ and ends the run with a non-zero status. Extra options
 # (for example -jobs=2 -workers=2) are passed on to libFuzzer.
@@ -41,6 +42,8 @@ export ASAN_OPTIONS=${ASAN_OPTIONS:-abort_on_error=1:detect_leaks=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-halt_on_error=1:print_stacktrace=1}
 # A single input taking ten seconds is a hang; the command target's searches
 # are stopped when its input ends, so none should come near that.
-exec "$build/tests/fuzz/quorvel_fuzz_$target" -max_total_time="$seconds" -timeout=10 -max_len=4096 \
+dict=()
+[[ -f tests/fuzz/$target.dict ]] && dict=(-dict="tests/fuzz/$target.dict")
+exec "$build/tests/fuzz/quorvel_fuzz_$target" "${dict[@]}" -max_total_time="$seconds" -timeout=10 -max_len=4096 \
     -artifact_prefix="$findings/$target-" -print_final_stats=1 "$@" \
     "$work" "tests/fuzz/corpus/$target"
