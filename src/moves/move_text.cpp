@@ -32,9 +32,8 @@ void Board::applyMoves(const std::string& moves) {
 // Plays the blank-separated moves from the current position without checking
 // legality, but a token that is malformed, moves no piece of the side to move,
 // lands on a piece of the side to move or on a king, or stands still never
-// reaches doMove:
-// the list ends there, since every later move was meant for a position that
-// the bad token did not produce.
+// reaches doMove: the list ends there, since every later move was meant for a
+// position that the bad token did not produce.
 void Board::playMoves(const std::string& moves) {
     std::string work = moves + " ";
     removeDoubleSpaces(work);
