@@ -3,6 +3,7 @@
 // One chess position, held twice over: as square sets for the attack and move
 // code, and as a square-to-piece array for direct lookups.
 
+#include <cassert>
 #include <string>
 
 #include "core/bitboard.h"
@@ -80,6 +81,9 @@ public:
 
     // True when the board's redundant views agree (invariants 1 to 6 and the key).
     bool isConsistent() const;
+    // Why the engine cannot play from this position (a side without exactly one
+    // king, or the side not to move in check), or nullptr when it can.
+    const char* positionFault() const;
 
     // Field order as in the position record: key first, the history last but
     // for the two counters.
@@ -109,6 +113,7 @@ private:
         squares[square] = piece;
     }
     void removePiece(Piece piece, Square square) {
+        assert(piece != EMPTY && squares[square] == piece);
         pieceBitboards[piece] &= ~squareBits[square];
         colorBitboards[colorOf[piece]] &= ~squareBits[square];
         squares[square] = EMPTY;
@@ -137,6 +142,9 @@ inline bool Board::isSquareAttacked(Square s, Color defender) const {
 
 inline bool Board::isAttacked(Color color, PieceType pieceType) const {
     const Bitboard pieces = pieceBitboards[pieceOf[color][pieceType]];
+    // Every position the engine plays from has both kings; a missing one means
+    // a king was captured somewhere, which nothing may do.
+    assert(pieceType != KING || pieces);
     if (!pieces) return false;
     return isSquareAttacked(bitScanForward(pieces), color);
 }

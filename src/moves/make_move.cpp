@@ -1,3 +1,5 @@
+#include <cassert>
+
 #include "board/board.h"
 #include "core/keys.h"
 #include "moves/move.h"
@@ -58,6 +60,8 @@ void Board::doMove(const Move& move, MoveBackup& backup) {
     const Square to = move.to;
     const Piece p = squares[from];
     const Piece x = squares[to];
+    assert(p != EMPTY && colorOf[p] == s);
+    assert(x == EMPTY || (colorOf[x] == o && x != pieceOf[o][KING]));
 
     // 1. Save what the undo needs.
     saveState(backup);

@@ -9,8 +9,10 @@ Square squareFromText(char file, char rank) {
     return (file - 'a') + (rank - '1') * 8;
 }
 
-Piece promotionFromText(const std::string& token, Color side) {
-    if (token.size() <= 4) return EMPTY;
+// The fifth letter means something only for a pawn reaching its last rank;
+// on any other move it would turn the mover (even a king) into another piece.
+Piece promotionFromText(const std::string& token, Piece mover, Square to, Color side) {
+    if (token.size() <= 4 || mover != pieceOf[side][PAWN] || rankOf[to] != (side == WHITE ? 7 : 0)) return EMPTY;
     switch (token[4]) {
     case 'q': return pieceOf[side][QUEEN];
     case 'r': return pieceOf[side][ROOK];
@@ -29,9 +31,9 @@ void Board::applyMoves(const std::string& moves) {
 
 // Plays the blank-separated moves from the current position without checking
 // legality, but a token that is malformed, moves no piece of the side to move,
-// lands on a piece of the side to move or stands still never reaches doMove:
-// the list ends there, since every later move was meant for a position that
-// the bad token did not produce.
+// lands on a piece of the side to move or on a king, or stands still never
+// reaches doMove: the list ends there, since every later move was meant for a
+// position that the bad token did not produce.
 void Board::playMoves(const std::string& moves) {
     std::string work = moves + " ";
     removeDoubleSpaces(work);
@@ -43,8 +45,9 @@ void Board::playMoves(const std::string& moves) {
         const Square to = squareFromText(token[2], token[3]);
         if (from == NO_SQUARE || to == NO_SQUARE || from == to) return;
         if (squares[from] == EMPTY || colorOf[squares[from]] != sideToMove) return;
-        if (squares[to] != EMPTY && colorOf[squares[to]] == sideToMove) return;
+        const Piece target = squares[to];
+        if (target != EMPTY && (colorOf[target] == sideToMove || target == pieceOf[sideToMove ^ 1][KING])) return;
         MoveBackup backup;
-        doMove(Move{from, to, promotionFromText(token, sideToMove), DEFAULT_MOVE_SCORE}, backup);
+        doMove(Move{from, to, promotionFromText(token, squares[from], to, sideToMove), DEFAULT_MOVE_SCORE}, backup);
     }
 }

@@ -57,7 +57,9 @@ void addPieceMoves(const Board_& board, MoveIterator& list, Color color, Bitboar
 } // namespace
 
 void Board::generateCaptures(MoveIterator& list, Color color) const {
-    const Bitboard enemies = colorBitboards[color ^ 1];
+    // The enemy king is never a target: a position where it could be taken
+    // arose from an illegal move, and taking it would leave a side kingless.
+    const Bitboard enemies = colorBitboards[color ^ 1] & ~pieceBitboards[pieceOf[color ^ 1][KING]];
     addPieceMoves(*this, list, color, enemies);
 
     Bitboard capturable = enemies;

@@ -136,19 +136,37 @@ void SearchAgent::setFenAndMoves(const std::string& fen, const std::string& move
     board.playMoves(moves);
 }
 
-void SearchAgent::createHashTable() { hashTables.push_back(new HashTable(DEFAULT_HASH_TABLE_NAME, hashSize)); }
+bool SearchAgent::createHashTable() {
+    auto* created = new HashTable(DEFAULT_HASH_TABLE_NAME, hashSize);
+    if (!created->isAllocated()) {
+        delete created;
+        writeLine("info string cannot allocate a transposition table of " + std::to_string(hashSize) + " MB");
+        return false;
+    }
+    hashTables.push_back(created);
+    return true;
+}
 
 void SearchAgent::clearHash() {
     waitForSearch();
     if (HashTable* t = table()) t->clear();
 }
 
-void SearchAgent::setHashSize(std::int64_t megabytes) {
+// The new table is made before the old one goes, so that a size the system
+// cannot give leaves the engine with the table (and size) it had.
+bool SearchAgent::setHashSize(std::int64_t megabytes) {
     waitForSearch();
-    hashSize = megabytes < 0 ? 0 : megabytes;
-    delete table();
+    const std::int64_t oldSize = hashSize;
+    HashTable* const old = table();
     hashTables.clear();
-    createHashTable();
+    hashSize = megabytes < 0 ? 0 : megabytes;
+    if (!createHashTable()) {
+        hashSize = oldSize;
+        if (old) hashTables.push_back(old);
+        return false;
+    }
+    delete old;
+    return true;
 }
 
 void SearchAgent::destroyHashTables() {

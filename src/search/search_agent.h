@@ -66,9 +66,11 @@ public:
     std::int32_t timeToThink() const;
     SearchLimits limitsForMode() const;
 
-    void createHashTable();
+    // Both answer false, and write an "info string", when the table cannot be
+    // allocated; setHashSize then keeps the table it had.
+    bool createHashTable();
     void clearHash();
-    void setHashSize(std::int64_t megabytes);
+    bool setHashSize(std::int64_t megabytes);
     void setThreads(std::int32_t n) { threads = n; }
     void destroyHashTables();
     HashTable* table() const {

@@ -5,15 +5,14 @@
 // whose product with the 28-byte payload fits the requested megabytes; the
 // 8-byte key per slot comes on top, so the table uses more memory than asked.
 
+#include <sys/mman.h>
+
 #include <cmath>
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
 #include <limits>
-#include <new>
 #include <string>
 
-#include "core/output.h"
 #include "moves/move.h"
 
 enum HashFlag : std::int32_t { LOWER_BOUND = 0, UPPER_BOUND = 1, EXACT = 2 };
@@ -47,19 +46,33 @@ public:
         return count / 2;
     }
 
-    // Ends the process with status 1 when the entries cannot be allocated.
+    // The entries are fresh anonymous pages: the system hands them out zeroed
+    // and makes a page resident only when it is first written, so even the
+    // largest table is ready at once and the part a search never reaches costs
+    // no memory. When they cannot be had, the table has no entries
+    // (isAllocated() is false) and the owner keeps the table it had.
     TranspositionTable(std::string tableName, std::int64_t mb)
         : megabytes(mb), name(std::move(tableName)), size(entryCountFor(mb)), mask(size - 1) {
-        if (size > std::numeric_limits<std::size_t>::max() / sizeof(Entry)) failAllocation();
-        entries = new (std::nothrow) Entry[static_cast<std::size_t>(size)];
-        if (!entries) failAllocation();
-        clear();
+        if (size > std::numeric_limits<std::size_t>::max() / sizeof(Entry)) return;
+        bytes = static_cast<std::size_t>(size) * sizeof(Entry);
+        void* pages = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (pages == MAP_FAILED) return;
+        entries = static_cast<Entry*>(pages);
     }
     TranspositionTable(const TranspositionTable&) = delete;
     TranspositionTable& operator=(const TranspositionTable&) = delete;
-    virtual ~TranspositionTable() { delete[] entries; }
+    virtual ~TranspositionTable() {
+        if (entries) munmap(entries, bytes);
+    }
 
-    void clear() { std::memset(static_cast<void*>(entries), 0, static_cast<std::size_t>(size) * sizeof(Entry)); }
+    bool isAllocated() const { return entries != nullptr; }
+
+    // Handing the pages back gives zero pages on the next touch without
+    // writing (and making resident) the whole table.
+    void clear() {
+        if (!entries) return;
+        if (madvise(entries, bytes, MADV_DONTNEED) != 0) std::memset(static_cast<void*>(entries), 0, bytes);
+    }
 
     void put(KeyType key, const Data& data) {
         Entry& e = entries[key & mask];
@@ -87,10 +100,7 @@ public:
     std::uint64_t writes = 0;
 
 private:
-    [[noreturn]] static void failAllocation() {
-        writeErrorLine("Failed to allocate memory for transposition table.");
-        std::exit(1);
-    }
+    std::size_t bytes = 0;
 };
 
 using HashTable = TranspositionTable<Key, HashData>;

@@ -1,3 +1,4 @@
+#include "board/board.h"
 #include "core/string_util.h"
 #include "search/search_agent.h"
 #include "uci/uci.h"
@@ -26,7 +27,9 @@ void splitFenAndMoves(const std::string& text, std::string& fen, std::string& mo
 } // namespace
 
 // "position startpos [moves ...]" or "position fen FEN [moves ...]"; any other
-// form leaves the position as it is. Nothing is written.
+// form leaves the position as it is. A FEN the engine cannot play from refuses
+// the whole line, its moves included, with one "info string" naming the fault;
+// nothing is written otherwise.
 void positionCommand(Uci& uci) {
     SearchAgent& agent = SearchAgent::getInstance();
     const std::string line = uci.getCommand();
@@ -36,6 +39,12 @@ void positionCommand(Uci& uci) {
         std::string fen;
         std::string moves;
         splitFenAndMoves(substringAfter(line, "position fen "), fen, moves);
+        Board candidate;
+        candidate.loadFromFen(fen);
+        if (const char* fault = candidate.positionFault()) {
+            uci.print(std::string("info string FEN refused: ") + fault);
+            return;
+        }
         agent.setFenAndMoves(fen, moves);
     } else if (contains(line, "position startpos")) {
         // The form every interface sends for a game's first move.

@@ -1,26 +1,43 @@
+#include <algorithm>
 #include <exception>
 
 #include "core/string_util.h"
 #include "search/search_agent.h"
 #include "uci/uci.h"
 
+namespace {
+
+// A spin value outside its advertised range is taken as the nearest bound (a
+// number that cannot be read counts as 0 first), so an interface that sends
+// a huge Hash gets the largest table instead of a failed one.
+std::string withinRange(const UciOption& option, const std::string& value) {
+    if (option.getType() != SPIN) return value;
+    return intToString(std::clamp(stringToInt(value), option.getMin(), option.getMax()));
+}
+
+} // namespace
+
 // "setoption name NAME [value VALUE]": stores the value in every option of that
 // exact name, then applies the engine's own options. Nothing is written unless
-// an error is raised.
+// an error is raised or a table cannot be allocated.
 void setoptionCommand(Uci& uci) {
     SearchAgent& agent = SearchAgent::getInstance();
     std::string name;
-    std::string value;
+    const std::string previousHash = uci.getOption("Hash").getValue();
     try {
         const std::string line = uci.getCommand();
         name = substringBetween(line, "setoption name ", " value");
-        value = substringAfter(line, "value ");
+        const std::string value = substringAfter(line, "value ");
         for (UciOption* option : uci.getOptions())
-            if (option && option->getName() == name) option->setValue(value);
+            if (option && option->getName() == name) option->setValue(withinRange(*option, value));
     } catch (const std::exception& e) {
         uci.print(std::string("Exception(Uci): ") + e.what());
     }
     if (name == "Clear Hash") agent.clearHash();
     if (name == "Threads") agent.setThreads(stringToInt(uci.getOption("Threads").getValue()));
-    if (name == "Hash") agent.setHashSize(stringToInt(uci.getOption("Hash").getValue()));
+    if (name == "Hash" && !agent.setHashSize(stringToInt(uci.getOption("Hash").getValue()))) {
+        // The engine goes on with the table it had, and the option says so.
+        for (UciOption* option : uci.getOptions())
+            if (option && option->getName() == name) option->setValue(previousHash);
+    }
 }

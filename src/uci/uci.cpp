@@ -27,16 +27,41 @@ Uci& Uci::getInstance() {
     return *instance;
 }
 
-UciCommand Uci::readCommand() {
-    commandType = UNKNOWN;
+std::vector<UciOption*> engineOptions() {
+    const std::string threads = intToString(cpuCount());
+    return {
+        new UciOption("Hash", SPIN, "64", "64", 1, 4096, ""),
+        new UciOption("Threads", SPIN, threads, threads, 1, 8, ""),
+        new UciOption("Clear Hash", BUTTON, "", ""),
+    };
+}
+
+UciCommand Uci::readCommand(std::istream& input) {
     std::string line;
-    if (!std::getline(std::cin, line)) commandType = QUIT;
+    if (!std::getline(input, line)) {
+        commandLine.clear();
+        commandType = QUIT;
+        return commandType;
+    }
+    return parseCommand(line);
+}
+
+UciCommand Uci::parseCommand(std::string line) {
+    commandType = UNKNOWN;
     removeDoubleSpaces(line);
     commandLine = line;
     const std::string word = line.substr(0, line.find(' '));
     for (int i = 0; i < COMMAND_COUNT; ++i)
         if (word == commandNames[i]) commandType = static_cast<UciCommand>(i);
     return commandType;
+}
+
+void Uci::run(std::istream& input) {
+    UciCommand command;
+    do {
+        command = readCommand(input);
+        execute();
+    } while (command != QUIT);
 }
 
 void Uci::execute() {

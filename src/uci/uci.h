@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <istream>
 #include <string>
 #include <vector>
 
@@ -30,13 +31,23 @@ extern const std::string engineBanner;
 // Online processors, capped at 8; 1 when the count cannot be read.
 std::int32_t cpuCount();
 
+// The options the engine registers at start-up, created on the heap for the
+// front end to own: "Hash", "Threads" and "Clear Hash".
+std::vector<UciOption*> engineOptions();
+
 // The protocol front end: reads one command line at a time and carries it out.
 // It parses text and calls the search agent; it holds no chess logic.
 class Uci {
 public:
     static Uci& getInstance();
 
-    UciCommand readCommand();
+    // Reads and executes lines until "quit" or the end of the input; the line
+    // that ends the loop is executed too.
+    void run(std::istream& input);
+    // One line from the input; the end of the input reads as "quit".
+    UciCommand readCommand(std::istream& input);
+    // Takes the line as the current command and recognises its command word.
+    UciCommand parseCommand(std::string line);
     void execute();
 
     void print(const std::string& text) const;

@@ -125,7 +125,6 @@ INSTANTIATE_TEST_SUITE_P(
     Attacks, IsAttacked,
     testing::Values(
         AttackCase{"NoSuchPiece", "4k3/8/8/8/8/8/8/r3K3 w - - 0 1", WHITE, QUEEN, false},
-        AttackCase{"NoKingAtAll", "8/8/8/8/8/8/8/r7 w - - 0 1", WHITE, KING, false},
         // Two white knights: only the one on the lower square (b1) counts.
         AttackCase{"LowerPieceAttacked", "4k3/8/8/8/8/8/8/rN4NK w - - 0 1", WHITE, KNIGHT, true},
         AttackCase{"OnlyHigherPieceAttacked", "4k3/8/8/8/8/8/8/1N4Nr w - - 0 1", WHITE, KNIGHT, false},

@@ -115,9 +115,7 @@ INSTANTIATE_TEST_SUITE_P(
         MakeCase{"CaptureResetsTheClock", "4k3/8/8/8/8/5p2/8/4K1N1 w - - 5 10", "g1f3",
                  "4k3/8/8/8/8/5N2/8/4K3 b - - 0 11", true, "f3", BLACK_PAWN, false, NONE},
         MakeCase{"PawnMoveResetsTheClock", "4k3/8/8/8/8/8/5P2/4K3 w - - 5 10", "f2f3", "4k3/8/8/8/8/5P2/8/4K3 b - - 0 11",
-                 false, "", EMPTY, false, NONE},
-        MakeCase{"KingTakesKing", "8/8/8/8/8/8/3k4/4K3 w - - 0 1", "e1d2", "8/8/8/8/8/8/3K4/8 b - - 0 2", true, "d2",
-                 BLACK_KING, false, NONE}),
+                 false, "", EMPTY, false, NONE}),
     [](const testing::TestParamInfo<MakeCase>& entry) { return std::string(entry.param.name); });
 
 TEST(NullMove, PassesTheTurnAndDropsEnPassant) {
@@ -204,3 +202,26 @@ TEST(MakeUnmake, LegalMoveIsKeptAndAMoveIntoCheckIsTakenBack) {
     EXPECT_EQ(board.squares[test::square("d1")], WHITE_KING);
     EXPECT_EQ(board.sideToMove, BLACK);
 }
+
+#ifndef NDEBUG
+// What the make and the attack test rely on is asserted, so a broken caller
+// stops where it breaks the board instead of writing past an array later.
+TEST(MakeMoveDeathTest, BrokenInvariantsStopAtTheirSource) {
+    struct Case {
+        const char* fen;
+        const char* move;
+    };
+    const Case cases[] = {
+        {START_FEN.data(), "e4e5"},                // nothing to lift
+        {START_FEN.data(), "e7e5"},                // a piece of the side not to move
+        {"8/8/8/8/8/8/3k4/4K3 w - - 0 1", "e1d2"}, // a king taken
+    };
+    for (const Case& c : cases) {
+        Board board = test::fromFen(c.fen);
+        MoveBackup backup;
+        EXPECT_DEATH(board.doMove(test::move(board, c.move), backup), "") << c.fen << " " << c.move;
+    }
+    const Board kingless = test::fromFen("8/8/8/8/8/8/8/r7 w - - 0 1");
+    EXPECT_DEATH((void)kingless.isAttacked(WHITE, KING), "");
+}
+#endif

@@ -50,6 +50,8 @@ TEST(ApplyMoves, PlaysUncheckedMoves) {
     EXPECT_TRUE(board.isConsistent());
 }
 
+constexpr const char* AFTER_E4 = "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 2";
+
 struct PlayCase {
     const char* name;
     const char* fen;
@@ -79,6 +81,13 @@ INSTANTIATE_TEST_SUITE_P(
                  "4P3/8/8/8/8/8/8/k6K b - - 0 2"},
         PlayCase{"UppercaseLetterDoesNotPromote", "8/4P3/8/8/8/8/8/k6K w - - 0 1", "e7e8Q",
                  "4P3/8/8/8/8/8/8/k6K b - - 0 2"},
+        // The letter counts only for a pawn reaching its last rank.
+        PlayCase{"LetterOnAKnightIsIgnored", START_FEN.data(), "g1f3q",
+                 "rnbqkbnr/pppppppp/8/8/8/5N2/PPPPPPPP/RNBQKB1R b KQkq - 1 2"},
+        PlayCase{"LetterOnAKingIsIgnored", "4k3/8/8/8/8/8/8/4K3 w - - 0 1", "e1e2q", "4k3/8/8/8/8/8/4K3/8 b - - 1 2"},
+        PlayCase{"LetterOnAPawnShortOfTheLastRankIsIgnored", START_FEN.data(), "e2e4q", AFTER_E4},
+        PlayCase{"LetterOnAPawnGoingBackwardsIsIgnored", "8/4p3/8/8/8/8/8/k6K b - - 0 1", "e7e8q",
+                 "4p3/8/8/8/8/8/8/k6K w - - 0 2"},
         PlayCase{"KingsTwoStepCastles", "r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1", "e1g1 e8c8",
                  "2kr3r/8/8/8/8/8/8/R4RK1 w - - 2 3"},
         PlayCase{"EnPassantFromText", "rnbqkbnr/ppppp1pp/8/4Pp2/8/8/PPPP1PPP/RNBQKBNR w KQkq f6 0 3", "e5f6",
@@ -97,8 +106,6 @@ struct BadTokenCase {
     const char* moves;
     const char* after;
 };
-
-constexpr const char* AFTER_E4 = "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 2";
 
 std::ostream& operator<<(std::ostream& out, const BadTokenCase& c) { return out << '"' << c.moves << '"'; }
 
@@ -123,6 +130,10 @@ INSTANTIATE_TEST_SUITE_P(
                     BadTokenCase{"OriginHoldsTheOtherSide", "e2e4 d2d4 e7e5", AFTER_E4},
                     BadTokenCase{"TargetHoldsOwnPiece", "e2e4 d8d7 e7e5", AFTER_E4},
                     BadTokenCase{"OriginIsTarget", "e2e4 e7e7 e7e5", AFTER_E4},
+                    BadTokenCase{"WhiteTakesTheKing", "e2e4 e7e5 d1h5 b8c6 h5e8 e8e7",
+                                 "r1bqkbnr/pppp1ppp/2n5/4p2Q/4P3/8/PPPP1PPP/RNB1KBNR w KQkq - 2 5"},
+                    BadTokenCase{"BlackTakesTheKing", "f2f3 e7e5 g2g4 d8h4 a2a3 h4e1",
+                                 "rnb1kbnr/pppp1ppp/8/4p3/6Pq/P4P2/1PPPP2P/RNBQKBNR b KQkq - 0 6"},
                     BadTokenCase{"LeadingBlank", " e2e4", START_FEN.data()},
                     BadTokenCase{"FirstTokenBad", "e2 e2e4", START_FEN.data()}),
     [](const testing::TestParamInfo<BadTokenCase>& entry) { return std::string(entry.param.name); });

@@ -266,8 +266,41 @@ TEST(Generation, CastlesComeLastKingSideFirst) {
     EXPECT_FALSE(has(nonCaptures(fromFen("4k3/8/8/8/8/8/4r3/R3K2R w KQ - 0 1")), "e1g1"));
 }
 
-TEST(Generation, KingNextToTheEnemyKingMayTakeIt) {
-    EXPECT_EQ(captures(fromFen("8/8/8/8/8/8/3k4/4K3 w - - 0 1")), Texts{"e1d2"});
+// Such positions arise only from an illegal move; taking the king would leave
+// a side without one, and every later king lookup would fail.
+TEST(Generation, TheEnemyKingIsNeverATarget) {
+    struct Case {
+        const char* fen;
+        Texts captures;
+    };
+    const Case cases[] = {
+        {"8/8/8/8/8/8/3k4/4K3 w - - 0 1", {}},                 // king next to king
+        {"4k3/8/5N2/8/8/8/8/4K3 w - - 0 1", {}},               // knight
+        {"4k3/8/8/1B6/8/8/8/4K3 w - - 0 1", {}},               // bishop
+        {"4k3/8/8/8/4R3/8/8/4K3 w - - 0 1", {}},               // rook
+        {"4k3/3P4/8/8/8/8/8/4K3 w - - 0 1", {}},               // pawn
+        {"4k3/8/8/8/Q6p/8/8/4K3 w - - 0 1", {"a4h4"}},         // queen: the pawn, not the king
+        {"4k3/8/8/8/8/8/8/4K2q b - - 0 1", {}},                // black queen on white king's rank
+        {"3rk3/8/8/8/8/8/8/3RK3 w - - 0 1", {"d1d8"}},         // the other captures stay
+    };
+    for (const Case& c : cases) EXPECT_EQ(captures(fromFen(c.fen)), c.captures) << c.fen;
+}
+
+TEST(Generation, NoCastleWithoutTheKingOnItsHomeSquare) {
+    // Rights that outlived their king (as after a king was taken) castle nothing.
+    for (const char* fen : {"r3k2r/8/8/8/8/8/8/4K3 b kq - 0 1", "4k3/8/8/8/8/8/8/R3K2R w KQ - 0 1"}) {
+        Board board = fromFen(fen);
+        const Color side = board.sideToMove;
+        const Square home = side == WHITE ? 4 : 60;
+        ASSERT_EQ(board.castleRights[side], 3) << fen;
+        board.squares[home] = EMPTY;
+        board.pieceBitboards[pieceOf[side][KING]] = 0;
+        board.colorBitboards[side] &= ~squareBits[home];
+        EXPECT_FALSE(board.canCastle(side, KING_SIDE)) << fen;
+        EXPECT_FALSE(board.canCastle(side, QUEEN_SIDE)) << fen;
+        const Texts quiet = nonCaptures(board);
+        for (const char* castle : {"e1g1", "e1c1", "e8g8", "e8c8"}) EXPECT_FALSE(has(quiet, castle)) << fen;
+    }
 }
 
 TEST(Generation, AListBeyondCapacityStaysWithinItsSlots) {

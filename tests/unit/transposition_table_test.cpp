@@ -73,6 +73,37 @@ TEST(TranspositionTable, StoresOneEntryPerSlotAndReplacesAlways) {
     EXPECT_EQ(table.writes, 3u) << "clearing leaves the write counter alone";
 }
 
+// Clearing hands the pages back; every slot, not only a few near the start,
+// reads as zero again, and the table stays usable.
+TEST(TranspositionTable, ClearEmptiesEverySlot) {
+    HashTable table("t", 1);
+    for (std::uint64_t i = 0; i < table.size; ++i) table.put(i + table.size, HashData{1, 2, EXACT, EMPTY_MOVE});
+    table.clear();
+    for (std::uint64_t i = 0; i < table.size; ++i) {
+        ASSERT_EQ(table.entries[i].key, 0u) << i;
+        ASSERT_EQ(table.entries[i].data.depth, 0) << i;
+    }
+    table.put(5, HashData{3, 4, EXACT, EMPTY_MOVE});
+    ASSERT_NE(table.get(5), nullptr);
+}
+
+// A size the system cannot give leaves the table without entries, and the
+// agent then keeps the table (and size) it had.
+TEST(TranspositionTable, ImpossibleSizeKeepsTheOldTable) {
+    constexpr std::int64_t TOO_LARGE = std::int64_t{1} << 42; // four exabytes
+    EXPECT_FALSE(HashTable("t", TOO_LARGE).isAllocated());
+
+    SearchAgent& agent = SearchAgent::getInstance();
+    ASSERT_TRUE(agent.setHashSize(2));
+    HashTable* const before = agent.table();
+    before->put(42, HashData{9, 9, EXACT, EMPTY_MOVE});
+    EXPECT_FALSE(agent.setHashSize(TOO_LARGE));
+    EXPECT_EQ(agent.table(), before);
+    EXPECT_EQ(agent.hashSize, 2);
+    ASSERT_NE(agent.table()->get(42), nullptr) << "the old table keeps its entries";
+    EXPECT_TRUE(agent.setHashSize(64));
+}
+
 TEST(TranspositionTable, HashfullIsTheExpectedFillAfterRandomWrites) {
     HashTable table("t", 64);
     const std::uint64_t n = table.size;
