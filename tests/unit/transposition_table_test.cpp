@@ -213,7 +213,7 @@ TEST_P(TableProbe, SettlesTheNodeOnlyWhenDeepEnoughAndBounding) {
     SimplePVSearch searcher(agent);
     searcher.uciOutput = false;
     searcher.setLimits(SearchLimits{c.nodeDepth, true, false, 0});
-    searcher.startTime = currentTimeMillis();
+    searcher.startTime = wallMicros();
     Board board = position;
     PvLine pv;
     const std::int32_t s = searcher.pvSearch(board, c.alpha, c.beta, c.nodeDepth, 0, pv, true);
