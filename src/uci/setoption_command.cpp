@@ -15,6 +15,12 @@ std::string withinRange(const UciOption& option, const std::string& value) {
     return intToString(std::clamp(stringToInt(value), option.getMin(), option.getMax()));
 }
 
+// Every option of that exact name takes the value.
+void storeValue(Uci& uci, const std::string& name, const std::string& value) {
+    for (UciOption* option : uci.getOptions())
+        if (option && option->getName() == name) option->setValue(withinRange(*option, value));
+}
+
 } // namespace
 
 // "setoption name NAME [value VALUE]": stores the value in every option of that
@@ -27,17 +33,13 @@ void setoptionCommand(Uci& uci) {
     try {
         const std::string line = uci.getCommand();
         name = substringBetween(line, "setoption name ", " value");
-        const std::string value = substringAfter(line, "value ");
-        for (UciOption* option : uci.getOptions())
-            if (option && option->getName() == name) option->setValue(withinRange(*option, value));
+        storeValue(uci, name, substringAfter(line, "value "));
     } catch (const std::exception& e) {
         uci.print(std::string("Exception(Uci): ") + e.what());
     }
     if (name == "Clear Hash") agent.clearHash();
     if (name == "Threads") agent.setThreads(stringToInt(uci.getOption("Threads").getValue()));
-    if (name == "Hash" && !agent.setHashSize(stringToInt(uci.getOption("Hash").getValue()))) {
-        // The engine goes on with the table it had, and the option says so.
-        for (UciOption* option : uci.getOptions())
-            if (option && option->getName() == name) option->setValue(previousHash);
-    }
+    // A table that cannot be had leaves the one the engine had, and the option says so.
+    if (name == "Hash" && !agent.setHashSize(stringToInt(uci.getOption("Hash").getValue())))
+        storeValue(uci, name, previousHash);
 }
