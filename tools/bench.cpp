@@ -91,7 +91,7 @@ int main(int argc, char** argv) {
         agent.searching.store(true);
         SimplePVSearch searcher(agent);
         searcher.uciOutput = false;
-        searcher.setLimits(SearchLimits{depth, true, false, 0});
+        searcher.setLimits(depthLimits(depth));
         Board board = agent.board;
         const std::int32_t score = searcher.rootSearch(board);
         agent.searching.store(false);

@@ -74,9 +74,14 @@ public:
     bool doLegalMove(const Move& move, MoveBackup& backup);
     void undoNullMove(const MoveBackup& backup);
 
-    // Move text and the timing test.
-    void applyMoves(const std::string& moves);
-    void playMoves(const std::string& moves); // as applyMoves, from this position
+    // Move text and the timing test. A token that is not a legal move of the
+    // position it meets (malformed, no such move, or one that leaves or takes
+    // the mover's king through check) ends the list: the moves before it stay
+    // played, and it is returned; empty when every move was played.
+    std::string applyMoves(const std::string& moves);
+    std::string playMoves(const std::string& moves); // as applyMoves, from this position
+    // The legal move the coordinate text names, or the empty move.
+    Move legalMoveFromText(const std::string& token);
     void testMoveGeneration();
 
     // True when the board's redundant views agree (invariants 1 to 6 and the key).

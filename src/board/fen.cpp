@@ -95,8 +95,11 @@ void Board::loadFromFen(const std::string& fen) {
     // and the cap keeps the counter from overflowing as moves add to it.
     halfMoveClock = std::clamp(stringToInt(firstField(rest)), 0, MAX_MOVE_COUNTER);
 
+    // Full moves count from 1. A FEN without counters (or with 0) is read as
+    // move 1, so that its own position is an earlier position for the
+    // repetition test, as it is after "0 1".
     rest = substringAfter(rest, " ");
-    moveCounter = std::clamp(stringToInt(rest), 0, MAX_MOVE_COUNTER);
+    moveCounter = std::clamp(stringToInt(rest), 1, MAX_MOVE_COUNTER);
 
     key = computeKey();
     recordKey();

@@ -1,6 +1,7 @@
 #include "search/search_agent.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <system_error>
 
 #include "core/output.h"
@@ -69,6 +70,8 @@ SearchLimits SearchAgent::limitsForMode() const {
     SearchLimits limits;
     switch (searchMode) {
     case SEARCH_TIME:
+        limits.underClock = true;
+        [[fallthrough]];
     case SEARCH_MOVETIME:
         limits.depthLimited = false;
         limits.timeLimit = timeToThink();
@@ -78,10 +81,29 @@ SearchLimits SearchAgent::limitsForMode() const {
     default: limits.maxDepth = 5; break;
     }
     // The other limits of the same line: whichever is reached first ends it.
-    if (depthLimit) limits.maxDepth = std::min(limits.maxDepth, *depthLimit);
     if (moveTimeLimit) {
         limits.timeLimit = limits.depthLimited ? *moveTimeLimit : std::min(limits.timeLimit, *moveTimeLimit);
         limits.depthLimited = false;
+    }
+    if (nodesLimit) limits.nodeLimit = static_cast<std::uint64_t>(std::max<std::int32_t>(1, *nodesLimit));
+    if (mateLimit && *mateLimit > 0) {
+        limits.mateLimit = *mateLimit;
+    }
+    // A depth named in the line replaces the mode's own. Without one, a mate
+    // in N shows by iteration 2N, and "go nodes N" alone is no depth-1 "go".
+    if (depthLimit) {
+        limits.maxDepth = *depthLimit;
+    } else if (limits.mateLimit > 0) {
+        limits.maxDepth = static_cast<std::int32_t>(std::min<std::int64_t>(2 * std::int64_t{limits.mateLimit}, INT32_MAX));
+    } else if (nodesLimit && searchMode == SEARCH_DEPTH) {
+        limits.maxDepth = MAX_SEARCH_DEPTH;
+    }
+    limits.infinite = limits.infinite || waitForStop;
+    // Only the legal ones; when none is legal every move is searched.
+    Board position = board;
+    for (const std::string& text : searchMoves) {
+        const Move move = position.legalMoveFromText(text);
+        if (!move.isEmpty()) limits.searchMoves.push_back(move);
     }
     // A negative time (some interfaces send a negative clock after a time
     // loss) means no time left; a depth below 1 ("go depth 0", "go depth -1")
@@ -93,14 +115,22 @@ SearchLimits SearchAgent::limitsForMode() const {
 
 std::int32_t SearchAgent::timeToThink() const {
     if (searchMode == SEARCH_MOVETIME) return moveTime;
-    const std::int64_t t = board.sideToMove == BLACK ? blackTime : whiteTime;
+    const bool black = board.sideToMove == BLACK;
+    const std::int64_t t = black ? blackTime : whiteTime;
     if (t <= 0) return 0;
     // The moves-to-go guess counts plies, so it is near the end of the clock
-    // well before move 40; at least five moves keeps one move from spending
-    // half the clock.
+    // well before move 40. With an increment or a control ahead at least five
+    // moves keeps one move from spending half the clock. In sudden death
+    // nothing refills the clock: a fifth of it a move would leave about 10 ms
+    // by move 50 of a 10 s game, so every move keeps 19/20 of what is left.
     std::int64_t divisor = 5;
-    if (movesToGo == 0) divisor = std::max<std::int64_t>(5, 40 - static_cast<std::int64_t>(board.moveCounter));
-    else if (movesToGo >= 2) divisor = movesToGo;
+    if (movesToGo == 0) {
+        const bool suddenDeath = (black ? blackIncrement : whiteIncrement) <= 0;
+        const std::int64_t floor = suddenDeath ? SUDDEN_DEATH_DIVISOR : 5;
+        divisor = std::max<std::int64_t>(floor, 40 - static_cast<std::int64_t>(board.moveCounter));
+    } else if (movesToGo >= 2) {
+        divisor = movesToGo;
+    }
     const std::int64_t payable = t - std::min<std::int64_t>(t, TRANSPORT_RESERVE);
     return static_cast<std::int32_t>(std::min(t / divisor, payable));
 }
@@ -117,6 +147,10 @@ void SearchAgent::resetLimits() {
     infinite = false;
     depthLimit.reset();
     moveTimeLimit.reset();
+    nodesLimit.reset();
+    mateLimit.reset();
+    waitForStop = false;
+    searchMoves.clear();
 }
 
 void SearchAgent::newGame() {
@@ -129,11 +163,11 @@ void SearchAgent::newGame() {
 
 void SearchAgent::setFen(const std::string& fen) { board.loadFromFen(fen); }
 
-void SearchAgent::setMoves(const std::string& moves) { board.applyMoves(moves); }
+std::string SearchAgent::setMoves(const std::string& moves) { return board.applyMoves(moves); }
 
-void SearchAgent::setFenAndMoves(const std::string& fen, const std::string& moves) {
+std::string SearchAgent::setFenAndMoves(const std::string& fen, const std::string& moves) {
     board.loadFromFen(fen);
-    board.playMoves(moves);
+    return board.playMoves(moves);
 }
 
 bool SearchAgent::createHashTable() {

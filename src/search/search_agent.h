@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "board/board.h"
+#include "moves/move.h"
 #include "search/transposition_table.h"
 
 enum SearchMode : std::int32_t {
@@ -19,21 +20,43 @@ enum SearchMode : std::int32_t {
     SEARCH_INFINITE = 5,
 };
 
+inline constexpr std::int32_t MAX_SEARCH_DEPTH = 40;
+
 // What one search run is allowed to do, fixed when the search is started.
 // Every limit set here holds at once and the first one reached ends the
-// search: the deepest iteration, the time (unless depthLimited) and "stop".
+// search: the deepest iteration, the time (unless depthLimited), the nodes,
+// a mate found within mateLimit moves and "stop".
 struct SearchLimits {
-    std::int32_t maxDepth = 40;
-    bool depthLimited = true; // true: no time limit
-    bool infinite = false;    // the answer waits for "stop"
-    std::int32_t timeLimit = 0; // milliseconds of wall time
+    std::int32_t maxDepth = MAX_SEARCH_DEPTH;
+    bool depthLimited = true;   // true: no time limit
+    bool infinite = false;      // the answer waits for "stop"
+    std::int32_t timeLimit = 0; // milliseconds of wall time; never ends the first iteration
+    std::uint64_t nodeLimit = 0; // 0: none
+    std::int32_t mateLimit = 0;  // moves of the side to move; 0: none
+    // A game under the clock: a single legal move is played after one
+    // iteration, since nothing deeper can change it.
+    bool underClock = false;
+    // The root moves to search; empty: all of them. Filled before the search
+    // thread starts, read only at the root.
+    std::vector<Move> searchMoves;
 };
+
+// A search to the given depth and nothing else, as the tools and tests run it.
+inline SearchLimits depthLimits(std::int32_t depth) {
+    SearchLimits limits;
+    limits.maxDepth = depth;
+    return limits;
+}
 
 // Milliseconds of the clock a timed search always leaves unspent: the answer
 // still has to reach the interface and be charged there, and a loaded machine
 // may not schedule the engine at once. A fixed amount, because that cost does
-// not grow with the clock; a clock below it gets no search at all.
+// not grow with the clock; a clock below it gets only the first iteration.
 inline constexpr std::int32_t TRANSPORT_RESERVE = 50;
+
+// The smallest share of a sudden-death clock (no increment, no moves to go)
+// one move may spend: one twentieth.
+inline constexpr std::int64_t SUDDEN_DEATH_DIVISOR = 20;
 
 inline const std::string DEFAULT_HASH_TABLE_NAME = "DefaultHashTable";
 
@@ -61,8 +84,9 @@ public:
     void waitForSearch();
     void newGame();
     void setFen(const std::string& fen);
-    void setMoves(const std::string& moves);
-    void setFenAndMoves(const std::string& fen, const std::string& moves);
+    // Both answer the move token that ended the list early, or empty.
+    std::string setMoves(const std::string& moves);
+    std::string setFenAndMoves(const std::string& fen, const std::string& moves);
     std::int32_t timeToThink() const;
     SearchLimits limitsForMode() const;
 
@@ -103,6 +127,10 @@ public:
     // "go" did not name them.
     std::optional<std::int32_t> depthLimit;
     std::optional<std::int32_t> moveTimeLimit;
+    std::optional<std::int32_t> nodesLimit;
+    std::optional<std::int32_t> mateLimit;
+    bool waitForStop = false;             // "infinite" anywhere in the line
+    std::vector<std::string> searchMoves; // as typed; the illegal ones are dropped at the start
     std::uint64_t currentTable = 0;
     std::vector<HashTable*> hashTables;
 

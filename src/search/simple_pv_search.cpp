@@ -13,6 +13,21 @@ std::string scoreText(std::int32_t score) {
     return "cp " + std::to_string(score);
 }
 
+// Drops the moves of the list that the client did not name, keeping the order
+// of the others.
+void keepOnly(MoveIterator& list, const std::vector<Move>& wanted) {
+    std::uint64_t kept = 0;
+    for (std::uint64_t i = 0; i < list.size; ++i) {
+        for (const Move& w : wanted) {
+            if (list.moves[i].sameMove(w)) {
+                list.moves[kept++] = list.moves[i];
+                break;
+            }
+        }
+    }
+    list.size = kept;
+}
+
 } // namespace
 
 SimplePVSearch::SimplePVSearch(SearchAgent& searchAgent) : agent(searchAgent) {}
@@ -22,6 +37,10 @@ void SimplePVSearch::setLimits(const SearchLimits& limits) {
     depthLimited = limits.depthLimited;
     infinite = limits.infinite;
     timeLimit = limits.timeLimit;
+    nodeLimit = limits.nodeLimit;
+    mateLimit = limits.mateLimit;
+    underClock = limits.underClock;
+    searchMoves = limits.searchMoves;
 }
 
 void SimplePVSearch::search() { search(agent.searchBoard); }
@@ -55,7 +74,9 @@ bool SimplePVSearch::shouldStop() {
     if (stopped) return true;
     if (!agent.searching.load(std::memory_order_relaxed)) {
         stopped = true;
-    } else if (!depthLimited && --testsUntilClockRead == 0) {
+    } else if (nodeLimit != 0 && nodes >= nodeLimit) {
+        stopped = true;
+    } else if (!depthLimited && clockArmed && --testsUntilClockRead == 0) {
         testsUntilClockRead = CLOCK_READ_INTERVAL;
         stopped = wallMicros() - startTime >= static_cast<std::int64_t>(timeLimit) * 1000;
     }
@@ -81,11 +102,13 @@ void SimplePVSearch::writeIterationLines(std::int32_t depth, const PvLine& line)
 }
 
 std::int32_t SimplePVSearch::rootSearch(Board& board) {
-    // 1. The root list is generated once and reordered after every iteration.
+    // 1. The root list is generated once and reordered after every iteration;
+    //    "searchmoves" keeps only the moves it names.
     MoveIterator list;
     const Color side = board.sideToMove;
     board.generateCaptures(list, side);
     board.generateNonCaptures(list, side);
+    if (!searchMoves.empty()) keepOnly(list, searchMoves);
 
     // 2. The first legal move in list order is the answer of last resort.
     bestMove = Move{NO_SQUARE, NO_SQUARE, EMPTY, -INFINITE_SCORE};
@@ -99,6 +122,7 @@ std::int32_t SimplePVSearch::rootSearch(Board& board) {
     }
     nodes = 0;
     stopped = false;
+    clockArmed = false;
 
     // 3. Without a legal move the game is over: say how, and search nothing.
     if (firstLegalMove.isEmpty()) {
@@ -152,8 +176,13 @@ std::int32_t SimplePVSearch::rootSearch(Board& board) {
         list.sort();
         if (uciOutput && accepted) writeIterationLines(d, iterationPv);
 
-        // 7. A single legal move needs no deeper look; otherwise go on to the depth limit.
-        if (stopped || legal == 1) break;
+        // 7. Under the clock a single legal move needs no deeper look; a mate
+        //    within the asked number of moves ends a "go mate". Otherwise go
+        //    on to the depth limit.
+        if (stopped || (underClock && legal == 1)) break;
+        if (mateLimit > 0 && accepted && bestMove.score > MATE_THRESHOLD && mateInMoves(bestMove.score) <= mateLimit)
+            break;
+        clockArmed = true;
         accumulated += (wallMicros() - iterationStart) / 1000;
     }
     return bestMove.score;
@@ -173,6 +202,23 @@ bool SimplePVSearch::isDraw(const Board& board) const {
     return board.halfMoveClock > 99;
 }
 
+std::int32_t SimplePVSearch::drawScore(Board& board, std::int32_t ply) const {
+    // A mate on the hundredth half-move ends the game before the fifty-move
+    // rule can: the rare case pays for a move generation.
+    if (board.halfMoveClock <= 99 || !board.isAttacked(board.sideToMove, KING)) return 0;
+    MoveIterator list;
+    board.generateCaptures(list, board.sideToMove);
+    board.generateNonCaptures(list, board.sideToMove);
+    while (list.hasNext()) {
+        MoveBackup backup;
+        if (board.doLegalMove(list.next(), backup)) {
+            board.undoMove(backup);
+            return 0;
+        }
+    }
+    return ply - INFINITE_SCORE;
+}
+
 std::int32_t SimplePVSearch::pvSearch(Board& board, std::int32_t alpha, std::int32_t beta, std::int32_t depth,
                                       std::int32_t ply, PvLine& pv, bool allowNull) {
     // 1. A node's line starts empty, so that a line left by a sibling is never
@@ -181,7 +227,7 @@ std::int32_t SimplePVSearch::pvSearch(Board& board, std::int32_t alpha, std::int
     PvLine localLine;
 
     // 2. Repetition and fifty-move draws.
-    if (isDraw(board)) return 0;
+    if (isDraw(board)) return drawScore(board, ply);
 
     // 3. Depth exhausted or asked to stop: answer with the capture search.
     if (depth <= 0 || shouldStop()) {

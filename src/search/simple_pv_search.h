@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "board/board.h"
 #include "eval/evaluator.h"
@@ -41,6 +42,9 @@ public:
     std::int32_t quiescence(Board& board, std::int32_t alpha, std::int32_t beta, std::int32_t depth, PvLine& pv);
     static void updatePv(PvLine& pv, const Move& move, const PvLine& childLine);
     bool isDraw(const Board& board) const;
+    // The score of a node the draw test found drawn: 0, unless the fifty-move
+    // count ran out with the side to move checkmated, which is a mate.
+    std::int32_t drawScore(Board& board, std::int32_t ply) const;
 
     static std::string moveToString(const Move& move);
     static std::string pvToString(const PvLine& line);
@@ -57,6 +61,13 @@ public:
     std::int32_t searchTime = 0;
     bool depthLimited = true;
     bool infinite = false;
+    std::uint64_t nodeLimit = 0;    // 0: none
+    std::int32_t mateLimit = 0;     // 0: none
+    bool underClock = false;
+    std::vector<Move> searchMoves;  // empty: every root move
+    // The clock may end the search only once the first iteration is done, so
+    // that every move played was searched.
+    bool clockArmed = false;
     Evaluator evaluator;
 
 private:

@@ -1,4 +1,6 @@
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "core/string_util.h"
 #include "search/search_agent.h"
@@ -6,19 +8,57 @@
 
 namespace {
 
-// The number after a keyword that may stand anywhere in the line.
-std::optional<std::int32_t> limitAfter(const std::string& line, const std::string& keyword) {
-    if (!contains(line, keyword)) return std::nullopt;
-    return stringToInt(substringAfter(line, keyword));
+std::vector<std::string> wordsOf(const std::string& line) {
+    std::vector<std::string> words;
+    std::size_t start = 0;
+    while (start < line.size()) {
+        const std::size_t end = std::min(line.find(' ', start), line.size());
+        if (end > start) words.push_back(line.substr(start, end - start));
+        start = end + 1;
+    }
+    return words;
+}
+
+bool hasWord(const std::vector<std::string>& words, const std::string& word) {
+    for (const std::string& w : words)
+        if (w == word) return true;
+    return false;
+}
+
+// The number after a keyword that may stand anywhere in the line; the last
+// occurrence counts, as a later word overrides an earlier one.
+std::optional<std::int32_t> limitAfter(const std::vector<std::string>& words, const std::string& keyword) {
+    std::optional<std::int32_t> value;
+    for (std::size_t i = 1; i < words.size(); ++i)
+        if (words[i] == keyword) value = i + 1 < words.size() ? stringToInt(words[i + 1]) : 0;
+    return value;
+}
+
+bool looksLikeMove(const std::string& word) {
+    if (word.size() != 4 && word.size() != 5) return false;
+    return word[0] >= 'a' && word[0] <= 'h' && word[1] >= '1' && word[1] <= '8' && word[2] >= 'a' &&
+           word[2] <= 'h' && word[3] >= '1' && word[3] <= '8';
+}
+
+// The move words after "searchmoves", up to the next keyword.
+std::vector<std::string> searchMovesOf(const std::vector<std::string>& words) {
+    std::vector<std::string> moves;
+    for (std::size_t i = 1; i < words.size(); ++i) {
+        if (words[i] != "searchmoves") continue;
+        for (std::size_t j = i + 1; j < words.size() && looksLikeMove(words[j]); ++j) moves.push_back(words[j]);
+    }
+    return moves;
 }
 
 } // namespace
 
 // Chooses the kind of search from the keywords in the line, stores its limits
-// in the agent and starts it. The first keyword test that succeeds decides.
+// in the agent and starts it. The first keyword test that succeeds decides
+// the mode; the other limits are read wherever they stand.
 void goCommand(Uci& uci) {
     SearchAgent& agent = SearchAgent::getInstance();
     const std::string line = uci.getCommand();
+    const std::vector<std::string> words = wordsOf(line);
     if (contains(line, "wtime")) {
         agent.searchMode = SEARCH_TIME;
         agent.whiteTime = stringToInt(substringBetween(line, "wtime ", " "));
@@ -44,9 +84,14 @@ void goCommand(Uci& uci) {
         agent.searchMode = SEARCH_DEPTH;
         agent.depth = 1;
     }
-    // Whatever the mode, a depth or a move time named anywhere in the line
-    // limits the search too: "go depth 20 movetime 300" ends after 300 ms.
-    agent.depthLimit = limitAfter(line, " depth ");
-    agent.moveTimeLimit = limitAfter(line, " movetime ");
+    // Whatever the mode, the other limits named anywhere in the line hold
+    // too, and the first one reached ends the search: "go depth 20 movetime
+    // 300" ends after 300 ms, "go nodes 5000 depth 4" at whichever comes first.
+    agent.depthLimit = limitAfter(words, "depth");
+    agent.moveTimeLimit = limitAfter(words, "movetime");
+    agent.nodesLimit = limitAfter(words, "nodes");
+    agent.mateLimit = limitAfter(words, "mate");
+    agent.waitForStop = hasWord(words, "infinite");
+    agent.searchMoves = searchMovesOf(words);
     agent.startSearch();
 }

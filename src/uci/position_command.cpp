@@ -24,17 +24,23 @@ void splitFenAndMoves(const std::string& text, std::string& fen, std::string& mo
     moves.clear();
 }
 
+// The position stands as the moves before the refused one left it.
+void reportRefusedMove(const Uci& uci, const std::string& token) {
+    if (!token.empty()) uci.print("info string move refused: " + token + " is not legal here; the moves from it on are not played");
+}
+
 } // namespace
 
 // "position startpos [moves ...]" or "position fen FEN [moves ...]"; any other
 // form leaves the position as it is. A FEN the engine cannot play from refuses
-// the whole line, its moves included, with one "info string" naming the fault;
-// nothing is written otherwise.
+// the whole line, its moves included, with one "info string" naming the fault.
+// A move that is not legal where it stands ends the move list, also with one
+// "info string"; nothing is written otherwise.
 void positionCommand(Uci& uci) {
     SearchAgent& agent = SearchAgent::getInstance();
     const std::string line = uci.getCommand();
     if (contains(line, "position startpos moves ")) {
-        agent.setMoves(substringAfter(line, "position startpos moves "));
+        reportRefusedMove(uci, agent.setMoves(substringAfter(line, "position startpos moves ")));
     } else if (contains(line, "position fen ")) {
         std::string fen;
         std::string moves;
@@ -45,7 +51,7 @@ void positionCommand(Uci& uci) {
             uci.print(std::string("info string FEN refused: ") + fault);
             return;
         }
-        agent.setFenAndMoves(fen, moves);
+        reportRefusedMove(uci, agent.setFenAndMoves(fen, moves));
     } else if (contains(line, "position startpos")) {
         // The form every interface sends for a game's first move.
         agent.setMoves("");

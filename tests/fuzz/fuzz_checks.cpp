@@ -138,7 +138,7 @@ void checkMoveText(std::string_view input) {
     agent.searching = true;
     SimplePVSearch searcher(agent);
     searcher.uciOutput = false;
-    searcher.setLimits(SearchLimits{1, true, false, 0});
+    searcher.setLimits(depthLimits(1));
     searcher.startTime = currentTimeMillis();
     const Board before = board;
     searcher.rootSearch(board);

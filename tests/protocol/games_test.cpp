@@ -115,6 +115,7 @@ protected:
                 }
                 clocks[board.sideToMove] += increment;
             }
+            // Under a clock too, every move played was searched.
             ASSERT_NO_FATAL_FAILURE(checkSearchOutput(board, answer.lines));
 
             const std::string best = answer.lines.back().substr(9);
@@ -136,10 +137,12 @@ protected:
 
     static void checkSearchOutput(const Board& board, const std::vector<std::string>& lines) {
         std::string lastPvMove;
+        int iterationLines = 0;
         for (const std::string& line : lines) {
             EXPECT_NE(line, "Search in progress...");
             std::smatch match;
             if (!std::regex_match(line, match, ITERATION_LINE)) continue;
+            ++iterationLines;
             const auto pv = legal::pvOf(line);
             EXPECT_EQ(legal::legalPrefix(board, pv), pv.size()) << line;
             EXPECT_LE(pv.size(), std::stoul(match[1])) << line;
@@ -148,6 +151,7 @@ protected:
         if (!lastPvMove.empty()) {
             EXPECT_EQ("bestmove " + lastPvMove, lines.back()) << "the answer is the last pv's first move";
         }
+        EXPECT_GT(iterationLines, 0) << "a move played without a search: " << lines.back();
     }
 
     // How the game ended, in the test's XML report.
@@ -207,6 +211,16 @@ std::string clockLine(const Clocks& clocks) {
 
 TEST_F(SelfPlayTest, GameUnderClock) {
     play(Opening{"StartPosition", nullptr, nullptr}, clockLine, 80, Clocks{CLOCK, CLOCK}, INCREMENT);
+}
+
+// 10 s a side and no increment, to move 80 unless the game ends sooner:
+// nothing refills the clock, so it must last by itself, with every move
+// still searched and no flag falling.
+TEST_F(SelfPlayTest, SuddenDeathGameKeepsAClock) {
+    const auto suddenDeath = [](const Clocks& clocks) {
+        return "go wtime " + std::to_string(clocks[0]) + " btime " + std::to_string(clocks[1]);
+    };
+    play(Opening{"StartPosition", nullptr, nullptr}, suddenDeath, 160, Clocks{10000, 10000});
 }
 
 // Both engines share one CPU with a busy process, as on a loaded machine:

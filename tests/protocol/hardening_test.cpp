@@ -156,32 +156,29 @@ TEST_F(HardeningTest, PlayableFensAreTakenSilently) {
     EXPECT_TRUE(legal::isLegal(*legal::positionFromCommand("position fen " + fen), bestmove("go depth 3")));
 }
 
-// A move list that takes a king ends before that move; one that leaves the
-// mover in check gives the opponent no king to take either.
+// A move list that would take a king, or leave the mover's own king to be
+// taken, ends at that move and says so; the search then plays from the
+// position the legal moves reached.
 TEST_F(HardeningTest, NoKingIsTakenFromTheMoveList) {
     struct Case {
         const char* position; // as the engine is sent it
         const char* played;   // the moves it keeps
+        const char* refused;
     };
     const Case cases[] = {
-        {"e2e4 e7e5 d1h5 b8c6 h5e8", "e2e4 e7e5 d1h5 b8c6"},
+        {"e2e4 e7e5 d1h5 b8c6 h5e8", "e2e4 e7e5 d1h5 b8c6", "h5e8"},
+        // The bishop on g4 checks the king on e2, and b1c3 does nothing about it.
+        {"e2e4 d7d5 e1e2 c8g4 b1c3 g4e2 a7a6", "e2e4 d7d5 e1e2 c8g4", "b1c3"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.position);
-        EXPECT_TRUE(reply({std::string("position startpos moves ") + c.position}).empty());
+        const auto lines = reply({std::string("position startpos moves ") + c.position});
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_TRUE(lines[0].starts_with(std::string("info string move refused: ") + c.refused + " ")) << lines[0];
         const auto board = legal::positionFromCommand(std::string("position startpos moves ") + c.played);
         ASSERT_TRUE(board.has_value());
         EXPECT_TRUE(legal::isLegal(*board, bestmove("go depth 3")));
     }
-    // The bishop on g4 checks the king on e2, and b1c3 does nothing about it:
-    // neither the list nor the search may take that king.
-    const std::string inCheck = "e2e4 d7d5 e1e2 c8g4 b1c3";
-    EXPECT_TRUE(reply({"position startpos moves " + inCheck + " g4e2 a7a6"}).empty());
-    Board board;
-    board.applyMoves(inCheck);
-    const std::string answer = bestmove("go depth 3");
-    EXPECT_NE(answer, "g4e2");
-    EXPECT_TRUE(legal::isLegal(board, answer)) << answer;
     EXPECT_TRUE(reply({}).empty()) << "the engine goes on";
 }
 

@@ -91,8 +91,7 @@ TEST_F(SearchProtocolTest, EachGoFormRunsItsIterations) {
         {"go movestogo 5", 5},
         {"go searchmoves e2e4", 5},
         {"go searchmoves e2e4 d2d4", 5},
-        {"go nodes 5000", 1},
-        {"go mate 3", 1},
+        {"go mate 3", 6}, // no mate in three, so every iteration up to 6
         {"go ponder", 1},
         {"go btime 1000 binc 10", 1}, // no "wtime": a plain "go"
         // A depth below 1 still searches one iteration, and ends.
@@ -247,13 +246,14 @@ TEST_F(SearchProtocolTest, GoRightAfterBestmoveIsAccepted) {
     }
 }
 
-TEST_F(SearchProtocolTest, NoTimeStillAnswersALegalMove) {
+// The clock never ends the first iteration: every move played was searched.
+TEST_F(SearchProtocolTest, NoTimeStillSearchesOneIteration) {
     for (const std::string& position : {std::string("position startpos"), FOOLS_MATE, ONE_LEGAL_MOVE}) {
         for (const char* goLine : {"go wtime 30 btime 30", "go wtime -1000 btime -1000", "go movetime 0",
                                    "go depth 5 movetime 0"}) {
             SCOPED_TRACE(position + " / " + goLine);
             const Search s = run(position, goLine);
-            EXPECT_EQ(iterations(s.lines), 0);
+            EXPECT_EQ(iterations(s.lines), 1);
             expectLegal(position, s.best);
         }
     }
@@ -402,7 +402,11 @@ TEST_F(SearchProtocolTest, InfiniteSearchWithOneLegalMoveWaitsForStop) {
     Search s = untilBestmove();
     s.lines.insert(s.lines.begin(), early.lines.begin(), early.lines.end());
     EXPECT_EQ(s.best, "h1g2");
-    EXPECT_EQ(iterations(s.lines), 1);
+    // Not under the clock: the iterations go on, and show the draw it is.
+    EXPECT_GT(iterations(s.lines), 1);
+    const auto found = iterationsOf(s.lines);
+    ASSERT_FALSE(found.empty());
+    EXPECT_EQ(found.back().score, "cp 0");
 }
 
 struct Ending {

@@ -41,9 +41,9 @@ TEST(Fen, EmptyBoardWithFourFields) {
     EXPECT_EQ(board.castleRights[BLACK], 0);
     EXPECT_EQ(board.enPassant, NO_SQUARE);
     EXPECT_EQ(board.halfMoveClock, 0);
-    EXPECT_EQ(board.moveCounter, 0);
+    EXPECT_EQ(board.moveCounter, 1);
     EXPECT_EQ(board.key, castleKeys[0]);
-    EXPECT_EQ(board.keyHistory[0], board.key);
+    EXPECT_EQ(board.keyHistory[1], board.key);
     EXPECT_TRUE(board.isConsistent());
 }
 
@@ -90,7 +90,7 @@ std::vector<FieldCase> fieldCases() {
         {corners("w QK - 0 1"), WHITE, 1, 0, NO_SQUARE, 0, 1},
         {corners("w qkQ - 0 1"), WHITE, 2, 1, NO_SQUARE, 0, 1},
         {corners("w - - 0 1"), WHITE, 0, 0, NO_SQUARE, 0, 1},
-        {corners("w"), WHITE, 0, 0, NO_SQUARE, 0, 0},
+        {corners("w"), WHITE, 0, 0, NO_SQUARE, 0, 1},
         // A right whose king or rook is not at home is dropped.
         {"4k3/8/8/8/8/8/8/4K3 w KQkq - 0 1", WHITE, 0, 0, NO_SQUARE, 0, 1},
         {"r3k3/8/8/8/8/8/8/4K2R w KQkq - 0 1", WHITE, 1, 2, NO_SQUARE, 0, 1},
@@ -99,15 +99,17 @@ std::vector<FieldCase> fieldCases() {
         {"r3k2r/8/8/8/8/8/8/R3K2r w KQkq - 0 1", WHITE, 2, 3, NO_SQUARE, 0, 1},
         // Side to move: anything but "w" is Black.
         {startWith("x KQkq - 0 1"), BLACK, 3, 3, NO_SQUARE, 0, 1},
-        {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR", BLACK, 0, 0, NO_SQUARE, 0, 0},
+        {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR", BLACK, 0, 0, NO_SQUARE, 0, 1},
         {startWith("W KQkq - 0 1"), BLACK, 3, 3, NO_SQUARE, 0, 1},
         // Clocks, and text after the sixth field.
         {startWith("w KQkq - 3 40 moves e2e4"), WHITE, 3, 3, NO_SQUARE, 3, 40},
         {startWith("w KQkq - 99999999999 99999999999"), WHITE, 3, 3, NO_SQUARE, MAX, MAX},
-        {startWith("w KQkq - 5 -7"), WHITE, 3, 3, NO_SQUARE, 5, 0},
+        {startWith("w KQkq - 5 -7"), WHITE, 3, 3, NO_SQUARE, 5, 1},
         {startWith("w KQkq - -5 7"), WHITE, 3, 3, NO_SQUARE, 0, 7},
-        {startWith("w KQkq - 5 -99999999999"), WHITE, 3, 3, NO_SQUARE, 5, 0},
-        {startWith("w KQkq - x y"), WHITE, 3, 3, NO_SQUARE, 0, 0},
+        {startWith("w KQkq - 5 -99999999999"), WHITE, 3, 3, NO_SQUARE, 5, 1},
+        {startWith("w KQkq - x y"), WHITE, 3, 3, NO_SQUARE, 0, 1},
+        // Full moves count from 1: a missing or zero count is move 1.
+        {startWith("w KQkq - 0 0"), WHITE, 3, 3, NO_SQUARE, 0, 1},
         {startWith("w KQkq - 0 512"), WHITE, 3, 3, NO_SQUARE, 0, 512},
         {startWith("w KQkq - 0 5000"), WHITE, 3, 3, NO_SQUARE, 0, 5000},
         // En passant: only a real double step of the side not to move counts.
@@ -115,7 +117,7 @@ std::vector<FieldCase> fieldCases() {
         {pawns(PAWNS_WHITE_TO_MOVE, "e6 0 1"), WHITE, 0, 0, square("e5"), 0, 1},
         {pawns(PAWNS_BLACK_TO_MOVE, "- 0 1"), BLACK, 0, 0, NO_SQUARE, 0, 1},
         {pawns(PAWNS_BLACK_TO_MOVE, "d 0 1"), BLACK, 0, 0, NO_SQUARE, 0, 1},
-        {pawns(PAWNS_BLACK_TO_MOVE, ""), BLACK, 0, 0, NO_SQUARE, 0, 0},
+        {pawns(PAWNS_BLACK_TO_MOVE, ""), BLACK, 0, 0, NO_SQUARE, 0, 1},
         {pawns(PAWNS_BLACK_TO_MOVE, "d9 0 1"), BLACK, 0, 0, NO_SQUARE, 0, 1},
         {pawns(PAWNS_BLACK_TO_MOVE, "i3 0 1"), BLACK, 0, 0, NO_SQUARE, 0, 1},
         {pawns(PAWNS_BLACK_TO_MOVE, "d4 0 1"), BLACK, 0, 0, NO_SQUARE, 0, 1},
@@ -182,7 +184,7 @@ TEST(Fen, RoundTrips) {
     fens.push_back("rnbqkbnr/ppp1p1pp/8/3pPp2/8/8/PPPP1PPP/RNBQKBNR w KQkq f6 0 3");
     fens.push_back("r3k2r/8/8/8/8/8/8/R3K2R w Kq - 12 345");
     fens.push_back("r3k2r/8/8/8/8/8/8/R3K2R b Qk - 0 1");
-    fens.push_back("8/8/8/8/8/8/8/8 w - - 0 0");
+    fens.push_back("8/8/8/8/8/8/8/8 w - - 0 1");
     for (const std::string& fen : fens) {
         const Board board = fromFen(fen);
         EXPECT_EQ(board.toFen(), fen);

@@ -42,12 +42,10 @@ TEST(ApplyMoves, RunsOfBlanksCountAsOne) {
     EXPECT_EQ(single.toFen(), "rnbqkbnr/pppp1ppp/8/4p3/4P3/8/PPPP1PPP/RNBQKBNR w KQkq e6 0 3");
 }
 
-TEST(ApplyMoves, PlaysUncheckedMoves) {
-    // Legality is not checked: a knight may jump like a rook.
+TEST(ApplyMoves, LeadingBlankEndsTheListSilently) {
     Board board;
-    board.applyMoves("b1b5");
-    EXPECT_EQ(board.squares[square("b5")], WHITE_KNIGHT);
-    EXPECT_TRUE(board.isConsistent());
+    EXPECT_EQ(board.applyMoves(" e2e4"), "");
+    EXPECT_EQ(board.toFen(), START_FEN);
 }
 
 constexpr const char* AFTER_E4 = "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 2";
@@ -77,17 +75,19 @@ INSTANTIATE_TEST_SUITE_P(
         PlayCase{"WhitePromotesToRook", "8/4P3/8/8/8/8/8/k6K w - - 0 1", "e7e8r", "4R3/8/8/8/8/8/8/k6K b - - 0 2"},
         PlayCase{"WhitePromotesToBishop", "8/4P3/8/8/8/8/8/k6K w - - 0 1", "e7e8b", "4B3/8/8/8/8/8/8/k6K b - - 0 2"},
         PlayCase{"BlackPromotesToKnight", "k6K/8/8/8/8/8/4p3/8 b - - 0 1", "e2e1n", "k6K/8/8/8/8/8/8/4n3 w - - 0 2"},
-        PlayCase{"UnknownLetterDoesNotPromote", "8/4P3/8/8/8/8/8/k6K w - - 0 1", "e7e8x",
-                 "4P3/8/8/8/8/8/8/k6K b - - 0 2"},
-        PlayCase{"UppercaseLetterDoesNotPromote", "8/4P3/8/8/8/8/8/k6K w - - 0 1", "e7e8Q",
-                 "4P3/8/8/8/8/8/8/k6K b - - 0 2"},
+        // A pawn reaching its last rank must become a piece: without a known
+        // letter the token names no move.
+        PlayCase{"UnknownLetterIsNoMove", "8/4P3/8/8/8/8/8/k6K w - - 0 1", "e7e8x", "8/4P3/8/8/8/8/8/k6K w - - 0 1"},
+        PlayCase{"NoLetterIsNoMove", "8/4P3/8/8/8/8/8/k6K w - - 0 1", "e7e8", "8/4P3/8/8/8/8/8/k6K w - - 0 1"},
+        PlayCase{"UppercaseLetterPromotesToo", "8/4P3/8/8/8/8/8/k6K w - - 0 1", "e7e8N",
+                 "4N3/8/8/8/8/8/8/k6K b - - 0 2"},
         // The letter counts only for a pawn reaching its last rank.
         PlayCase{"LetterOnAKnightIsIgnored", START_FEN.data(), "g1f3q",
                  "rnbqkbnr/pppppppp/8/8/8/5N2/PPPPPPPP/RNBQKB1R b KQkq - 1 2"},
         PlayCase{"LetterOnAKingIsIgnored", "4k3/8/8/8/8/8/8/4K3 w - - 0 1", "e1e2q", "4k3/8/8/8/8/8/4K3/8 b - - 1 2"},
         PlayCase{"LetterOnAPawnShortOfTheLastRankIsIgnored", START_FEN.data(), "e2e4q", AFTER_E4},
-        PlayCase{"LetterOnAPawnGoingBackwardsIsIgnored", "8/4p3/8/8/8/8/8/k6K b - - 0 1", "e7e8q",
-                 "4p3/8/8/8/8/8/8/k6K w - - 0 2"},
+        PlayCase{"PawnGoingBackwardsIsNoMove", "8/4p3/8/8/8/8/8/k6K b - - 0 1", "e7e8q",
+                 "8/4p3/8/8/8/8/8/k6K b - - 0 1"},
         PlayCase{"KingsTwoStepCastles", "r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1", "e1g1 e8c8",
                  "2kr3r/8/8/8/8/8/8/R4RK1 w - - 2 3"},
         PlayCase{"EnPassantFromText", "rnbqkbnr/ppppp1pp/8/4Pp2/8/8/PPPP1PPP/RNBQKBNR w KQkq f6 0 3", "e5f6",
@@ -99,8 +99,8 @@ INSTANTIATE_TEST_SUITE_P(
                  "8/4k3/8/8/8/8/4K3/8 w - - 2 3"}),
     [](const testing::TestParamInfo<PlayCase>& entry) { return std::string(entry.param.name); });
 
-// A token that could not have been meant for the position ends the list; the
-// moves before it stay played and none after it is.
+// A token that is not a legal move of the position it meets ends the list;
+// the moves before it stay played and none after it is.
 struct BadTokenCase {
     const char* name;
     const char* moves;
@@ -113,10 +113,55 @@ class MalformedToken : public testing::TestWithParam<BadTokenCase> {};
 
 TEST_P(MalformedToken, EndsTheList) {
     Board board;
-    board.applyMoves(GetParam().moves);
+    const std::string refused = board.applyMoves(GetParam().moves);
     EXPECT_EQ(board.toFen(), GetParam().after);
     EXPECT_TRUE(board.isConsistent());
+    EXPECT_FALSE(refused.empty()) << "the refused token is named";
 }
+
+// Moves that a piece could make were it not for the rules around the king.
+struct IllegalCase {
+    const char* name;
+    const char* fen;
+    const char* moves;
+    const char* refused;
+    const char* after;
+};
+
+std::ostream& operator<<(std::ostream& out, const IllegalCase& c) { return out << c.fen << " / " << c.moves; }
+
+class IllegalMove : public testing::TestWithParam<IllegalCase> {};
+
+TEST_P(IllegalMove, EndsTheListAndIsNamed) {
+    const IllegalCase& c = GetParam();
+    Board board = fromFen(c.fen);
+    EXPECT_EQ(board.playMoves(c.moves), c.refused);
+    EXPECT_EQ(board.toFen(), c.after);
+    EXPECT_TRUE(board.isConsistent());
+}
+
+constexpr const char* CASTLES = "r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1";
+
+INSTANTIATE_TEST_SUITE_P(
+    MoveText, IllegalMove,
+    testing::Values(
+        IllegalCase{"IgnoresCheck", START_FEN.data(), "e2e4 f7f6 d1h5 a7a6 a2a3", "a7a6",
+                    "rnbqkbnr/ppppp1pp/5p2/7Q/4P3/8/PPPP1PPP/RNB1KBNR b KQkq - 1 4"},
+        IllegalCase{"PinnedPieceMoves", "4k3/4r3/8/8/8/8/4N3/4K3 w - - 0 1", "e2c3", "e2c3",
+                    "4k3/4r3/8/8/8/8/4N3/4K3 w - - 0 1"},
+        IllegalCase{"KingStepsIntoCheck", "4k3/8/8/8/8/8/r7/4K3 w - - 0 1", "e1e2", "e1e2",
+                    "4k3/8/8/8/8/8/r7/4K3 w - - 0 1"},
+        IllegalCase{"CastlesOutOfCheck", "r3k2r/8/8/8/8/8/4r3/R3K2R w KQkq - 0 1", "e1g1", "e1g1",
+                    "r3k2r/8/8/8/8/8/4r3/R3K2R w KQkq - 0 1"},
+        IllegalCase{"CastlesThroughCheck", "r3k2r/8/8/8/8/8/5r2/R3K2R w KQkq - 0 1", "e1g1", "e1g1",
+                    "r3k2r/8/8/8/8/8/5r2/R3K2R w KQkq - 0 1"},
+        IllegalCase{"CastlesIntoCheck", "r3k2r/8/8/8/8/8/6r1/R3K2R w KQkq - 0 1", "e1g1", "e1g1",
+                    "r3k2r/8/8/8/8/8/6r1/R3K2R w KQkq - 0 1"},
+        IllegalCase{"KnightMovesLikeARook", START_FEN.data(), "b1b5", "b1b5", START_FEN.data()},
+        IllegalCase{"EnPassantThatOpensTheRank", "8/8/8/KPp4r/8/8/8/4k3 w - c6 0 1", "b5c6", "b5c6",
+                    "8/8/8/KPp4r/8/8/8/4k3 w - c6 0 1"},
+        IllegalCase{"LegalCastleIsPlayed", CASTLES, "e1c1 e8g8", "", "r4rk1/8/8/8/8/8/8/2KR3R w - - 2 3"}),
+    [](const testing::TestParamInfo<IllegalCase>& entry) { return std::string(entry.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(
     MoveText, MalformedToken,
@@ -132,9 +177,9 @@ INSTANTIATE_TEST_SUITE_P(
                     BadTokenCase{"OriginIsTarget", "e2e4 e7e7 e7e5", AFTER_E4},
                     BadTokenCase{"WhiteTakesTheKing", "e2e4 e7e5 d1h5 b8c6 h5e8 e8e7",
                                  "r1bqkbnr/pppp1ppp/2n5/4p2Q/4P3/8/PPPP1PPP/RNB1KBNR w KQkq - 2 5"},
+                    // The move that would let the king be taken is refused first.
                     BadTokenCase{"BlackTakesTheKing", "f2f3 e7e5 g2g4 d8h4 a2a3 h4e1",
-                                 "rnb1kbnr/pppp1ppp/8/4p3/6Pq/P4P2/1PPPP2P/RNBQKBNR b KQkq - 0 6"},
-                    BadTokenCase{"LeadingBlank", " e2e4", START_FEN.data()},
+                                 "rnb1kbnr/pppp1ppp/8/4p3/6Pq/5P2/PPPPP2P/RNBQKBNR w KQkq - 1 5"},
                     BadTokenCase{"FirstTokenBad", "e2 e2e4", START_FEN.data()}),
     [](const testing::TestParamInfo<BadTokenCase>& entry) { return std::string(entry.param.name); });
 

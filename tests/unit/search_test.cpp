@@ -30,7 +30,7 @@ protected:
         agent.searching = true;
         SimplePVSearch s(agent);
         s.uciOutput = output;
-        s.setLimits(SearchLimits{depth, true, false, 0});
+        s.setLimits(depthLimits(depth));
         s.startTime = wallMicros();
         return s;
     }
@@ -155,29 +155,46 @@ TEST_F(SearchTest, StoppedSearchStoresNothingAndFindsNoMate) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         SimplePVSearch s = searcher(c.depth);
-        if (c.byClock) s.setLimits(SearchLimits{c.depth, false, false, 0});
-        else agent.searching = false;
+        if (c.byClock) {
+            // A time limit of 0, met in an iteration after the first.
+            SearchLimits limits = depthLimits(c.depth);
+            limits.depthLimited = false;
+            s.setLimits(limits);
+            s.clockArmed = true;
+        } else {
+            agent.searching = false;
+        }
         Board board = fromFen(c.fen);
         PvLine pv;
         const std::uint64_t writes = agent.table()->writes;
         const std::int32_t score = s.pvSearch(board, -200000, 200000, c.depth, 1, pv, true);
         EXPECT_FALSE(isMateScore(score)) << score;
         EXPECT_EQ(agent.table()->writes, writes);
+        if (c.byClock) continue; // the clock never ends a first iteration
         EXPECT_EQ(s.rootSearch(board), -200000) << "the root accepts nothing";
         EXPECT_TRUE(s.getBestMove().isEmpty());
         EXPECT_EQ(agent.table()->writes, writes);
     }
 }
 
-TEST_F(SearchTest, SingleLegalMoveEndsAfterOneIteration) {
-    // Kxg2 is the only legal move.
-    const auto lines = linesOf(searchOutput("7k/8/8/8/8/8/6q1/7K w - - 0 1", 6, true));
-    int iterations = 0;
-    for (const std::string& line : lines)
-        if (line.starts_with("info depth ") && line.find(' ', 11) == std::string::npos) ++iterations;
-    EXPECT_EQ(iterations, 1);
-    ASSERT_FALSE(lines.empty());
-    EXPECT_EQ(lines.back(), "bestmove h1g2");
+// Kxg2 is the only legal move. Under the clock nothing deeper can change it;
+// a search to a depth goes on, so that its score is true.
+TEST_F(SearchTest, SingleLegalMoveEndsAfterOneIterationOnlyUnderTheClock) {
+    for (const bool underClock : {true, false}) {
+        SCOPED_TRACE(underClock ? "clock" : "depth");
+        agent.setFen("7k/8/8/8/8/8/6q1/7K w - - 0 1");
+        SimplePVSearch s = searcher(6, true);
+        s.underClock = underClock;
+        testing::internal::CaptureStdout();
+        s.search(agent.board);
+        const auto lines = linesOf(testing::internal::GetCapturedStdout());
+        int iterations = 0;
+        for (const std::string& line : lines)
+            if (line.starts_with("info depth ") && line.find(' ', 11) == std::string::npos) ++iterations;
+        EXPECT_EQ(iterations, underClock ? 1 : 6);
+        ASSERT_FALSE(lines.empty());
+        EXPECT_EQ(lines.back(), "bestmove h1g2");
+    }
 }
 
 // Repeats the shuffle Kd1 Kd8 Ke1 Ke8, which returns to the starting position.
@@ -472,11 +489,98 @@ TEST_F(AgentLimits, TimeToThinkDividesTheClockByTheMovesLeft) {
         agent.searchMode = c.mode;
         agent.whiteTime = agent.board.sideToMove == WHITE ? c.clock : 1;
         agent.blackTime = agent.board.sideToMove == BLACK ? c.clock : 1;
-        agent.whiteIncrement = 5000; // increments never count
+        agent.whiteIncrement = 5000; // an increment is never added
         agent.blackIncrement = 5000;
         agent.movesToGo = c.movesToGo;
         agent.moveTime = 300;
         EXPECT_EQ(agent.timeToThink(), c.expected);
+    }
+}
+
+// Without an increment and without moves to go nothing refills the clock, so
+// a move never spends more than a twentieth of it; an increment, or a control
+// ahead, keeps the floor of a fifth.
+TEST_F(AgentLimits, SuddenDeathSpendsAtMostATwentiethOfTheClock) {
+    struct Case {
+        const char* name;
+        const char* fen;
+        std::int32_t movesToGo;
+        std::int32_t whiteIncrement;
+        std::int32_t blackIncrement;
+        std::int32_t expected;
+    };
+    const Case cases[] = {
+        {"EarlyTheMovesLeftDecide", "4k3/8/8/8/8/8/8/Q3K3 w - - 0 5", 0, 0, 0, 10000 / 35},
+        {"FromCounterTwentyATwentieth", "4k3/8/8/8/8/8/8/Q3K3 w - - 0 20", 0, 0, 0, 500},
+        {"LateInTheGameATwentieth", "4k3/8/8/8/8/8/8/Q3K3 w - - 0 80", 0, 0, 0, 500},
+        {"OnlyTheMoversIncrementCounts", "4k3/8/8/8/8/8/8/Q3K3 w - - 0 80", 0, 0, 100, 500},
+        {"BlackWithoutIncrement", "4k3/8/8/8/8/8/8/Q3K3 b - - 0 80", 0, 100, 0, 500},
+        {"WithAnIncrementAFifth", "4k3/8/8/8/8/8/8/Q3K3 w - - 0 80", 0, 100, 0, 2000},
+        {"WithMovesToGoAsAsked", "4k3/8/8/8/8/8/8/Q3K3 w - - 0 80", 4, 0, 0, 2500},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        agent.setFen(c.fen);
+        agent.searchMode = SEARCH_TIME;
+        agent.whiteTime = 10000;
+        agent.blackTime = 10000;
+        agent.whiteIncrement = c.whiteIncrement;
+        agent.blackIncrement = c.blackIncrement;
+        agent.movesToGo = c.movesToGo;
+        EXPECT_EQ(agent.timeToThink(), c.expected);
+    }
+}
+
+// The limits a "go" line names besides its mode.
+TEST_F(AgentLimits, NodesMateInfiniteAndSearchMovesJoinTheMode) {
+    struct Case {
+        const char* name;
+        SearchMode mode;
+        std::int32_t depth;
+        std::optional<std::int32_t> depthLimit;
+        std::optional<std::int32_t> nodes;
+        std::optional<std::int32_t> mate;
+        bool waitForStop;
+        std::vector<std::string> searchMoves;
+        std::int32_t maxDepth;
+        std::uint64_t nodeLimit;
+        std::int32_t mateLimit;
+        bool infinite;
+        std::size_t searchMovesKept;
+    };
+    const Case cases[] = {
+        // "go nodes N" and "go mate N" come as depth-1 "go"s of no known mode.
+        {"NodesAlone", SEARCH_DEPTH, 1, {}, 10000, {}, false, {}, 40, 10000, 0, false, 0},
+        {"NodesAndDepth", SEARCH_DEPTH, 1, 4, 5000, {}, false, {}, 4, 5000, 0, false, 0},
+        {"ZeroNodesIsOne", SEARCH_DEPTH, 1, {}, 0, {}, false, {}, 40, 1, 0, false, 0},
+        {"MateAloneToTwiceItsMoves", SEARCH_DEPTH, 1, {}, {}, 3, false, {}, 6, 0, 3, false, 0},
+        {"MateAndDepth", SEARCH_DEPTH, 1, 4, {}, 2, false, {}, 4, 0, 2, false, 0},
+        {"MateOfNoMovesIsNoLimit", SEARCH_DEPTH, 1, {}, {}, 0, false, {}, 1, 0, 0, false, 0},
+        {"DepthReplacesTheSearchMovesDefault", SEARCH_SEARCHMOVES, 5, 7, {}, {}, false, {"e2e4"}, 7, 0, 0, false, 1},
+        {"DepthReplacesTheMovesToGoDefault", SEARCH_MOVESTOGO, 5, 7, {}, {}, false, {}, 7, 0, 0, false, 0},
+        {"InfiniteAfterDepth", SEARCH_DEPTH, 2, 2, {}, {}, true, {}, 2, 0, 0, true, 0},
+        {"OnlyLegalSearchMovesKept", SEARCH_DEPTH, 4, 4, {}, {}, false, {"a2a3", "e1e3", "h2h3", "e7e5"}, 4, 0, 0,
+         false, 2},
+        {"NoLegalSearchMoveKeepsNone", SEARCH_DEPTH, 4, 4, {}, {}, false, {"e1e3"}, 4, 0, 0, false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        agent.setMoves("");
+        agent.searchMode = c.mode;
+        agent.depth = c.depth;
+        agent.depthLimit = c.depthLimit;
+        agent.moveTimeLimit.reset();
+        agent.nodesLimit = c.nodes;
+        agent.mateLimit = c.mate;
+        agent.waitForStop = c.waitForStop;
+        agent.searchMoves = c.searchMoves;
+        const SearchLimits limits = agent.limitsForMode();
+        EXPECT_EQ(limits.maxDepth, c.maxDepth);
+        EXPECT_EQ(limits.nodeLimit, c.nodeLimit);
+        EXPECT_EQ(limits.mateLimit, c.mateLimit);
+        EXPECT_EQ(limits.infinite, c.infinite);
+        EXPECT_TRUE(limits.depthLimited) << "none of these has a time limit";
+        EXPECT_EQ(limits.searchMoves.size(), c.searchMovesKept);
     }
 }
 
@@ -488,7 +592,12 @@ TEST_F(AgentLimits, EachModeGivesItsLimitsAndTheLineItsFurtherOnes) {
         std::int32_t depth;
         std::optional<std::int32_t> depthLimit;
         std::optional<std::int32_t> moveTimeLimit;
-        SearchLimits expected;
+        struct {
+            std::int32_t maxDepth;
+            bool depthLimited;
+            bool infinite;
+            std::int32_t timeLimit;
+        } expected;
     };
     const Case cases[] = {
         {"Clock", SEARCH_TIME, 60000, 7, {}, {}, {40, false, false, 1538}},

@@ -212,7 +212,7 @@ TEST_P(TableProbe, SettlesTheNodeOnlyWhenDeepEnoughAndBounding) {
     agent.searching = true;
     SimplePVSearch searcher(agent);
     searcher.uciOutput = false;
-    searcher.setLimits(SearchLimits{c.nodeDepth, true, false, 0});
+    searcher.setLimits(depthLimits(c.nodeDepth));
     searcher.startTime = wallMicros();
     Board board = position;
     PvLine pv;
