@@ -123,16 +123,21 @@ std::int32_t SearchAgent::timeToThink() const {
     // moves keeps one move from spending half the clock. In sudden death
     // nothing refills the clock: a fifth of it a move would leave about 10 ms
     // by move 50 of a 10 s game, so every move keeps 19/20 of what is left.
+    const bool suddenDeath = movesToGo == 0 && (black ? blackIncrement : whiteIncrement) <= 0;
     std::int64_t divisor = 5;
     if (movesToGo == 0) {
-        const bool suddenDeath = (black ? blackIncrement : whiteIncrement) <= 0;
         const std::int64_t floor = suddenDeath ? SUDDEN_DEATH_DIVISOR : 5;
         divisor = std::max<std::int64_t>(floor, 40 - static_cast<std::int64_t>(board.moveCounter));
     } else if (movesToGo >= 2) {
         divisor = movesToGo;
     }
+    std::int64_t budget = t / divisor;
+    // The interface charges every move a little more than the engine spent
+    // (about 15 ms through xboard and polyglot). With nothing to refill the
+    // clock that cost is paid from it, so the moves planned for pay it too.
+    if (suddenDeath) budget = std::max<std::int64_t>(0, budget - MOVE_OVERHEAD);
     const std::int64_t payable = t - std::min<std::int64_t>(t, TRANSPORT_RESERVE);
-    return static_cast<std::int32_t>(std::min(t / divisor, payable));
+    return static_cast<std::int32_t>(std::min(budget, payable));
 }
 
 void SearchAgent::resetLimits() {

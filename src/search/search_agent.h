@@ -55,8 +55,10 @@ inline SearchLimits depthLimits(std::int32_t depth) {
 inline constexpr std::int32_t TRANSPORT_RESERVE = 50;
 
 // The smallest share of a sudden-death clock (no increment, no moves to go)
-// one move may spend: one twentieth.
+// one move may spend: one twentieth, less what the interface takes for the
+// move on top of the engine's own time.
 inline constexpr std::int64_t SUDDEN_DEATH_DIVISOR = 20;
+inline constexpr std::int64_t MOVE_OVERHEAD = 20;
 
 inline const std::string DEFAULT_HASH_TABLE_NAME = "DefaultHashTable";
 

@@ -104,7 +104,7 @@ TEST_F(BusyCoreTest, ClockBudgetIsWallTimeOnABusyCore) {
 // The moves-to-go guess counts plies: without a floor it gave a third of the
 // clock to move 37 and half of it to move 38. With an increment the floor is
 // a fifth of the clock; in sudden death, where nothing refills the clock, a
-// twentieth.
+// twentieth less the interface's cost of a move.
 TEST_F(TimeLimitTest, NearMoveFortyAMoveGetsItsShareOfTheClock) {
     struct Case {
         const char* counters;
@@ -114,8 +114,8 @@ TEST_F(TimeLimitTest, NearMoveFortyAMoveGetsItsShareOfTheClock) {
     const Case cases[] = {
         {" w KQkq - 0 37", "go wtime 6000 btime 6000 winc 10 binc 10", 1200ms},
         {" b KQkq - 0 38", "go wtime 6000 btime 6000 winc 10 binc 10", 1200ms},
-        {" w KQkq - 0 37", "go wtime 6000 btime 6000", 300ms},
-        {" b KQkq - 0 80", "go wtime 6000 btime 6000 winc 0 binc 0", 300ms},
+        {" w KQkq - 0 37", "go wtime 6000 btime 6000", 280ms},
+        {" b KQkq - 0 80", "go wtime 6000 btime 6000 winc 0 binc 0", 280ms},
     };
     for (const Case& c : cases) {
         expectAnswerWithin("position fen " + KIWIPETE_FEN + c.counters, c.go, c.budget, LATE_ALONE);

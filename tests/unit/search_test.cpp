@@ -498,32 +498,36 @@ TEST_F(AgentLimits, TimeToThinkDividesTheClockByTheMovesLeft) {
 }
 
 // Without an increment and without moves to go nothing refills the clock, so
-// a move never spends more than a twentieth of it; an increment, or a control
-// ahead, keeps the floor of a fifth.
+// a move never spends more than a twentieth of it, and each move planned for
+// pays the interface's cost; an increment, or a control ahead, keeps the
+// floor of a fifth.
 TEST_F(AgentLimits, SuddenDeathSpendsAtMostATwentiethOfTheClock) {
     struct Case {
         const char* name;
         const char* fen;
+        std::int32_t clock;
         std::int32_t movesToGo;
         std::int32_t whiteIncrement;
         std::int32_t blackIncrement;
         std::int32_t expected;
     };
     const Case cases[] = {
-        {"EarlyTheMovesLeftDecide", "4k3/8/8/8/8/8/8/Q3K3 w - - 0 5", 0, 0, 0, 10000 / 35},
-        {"FromCounterTwentyATwentieth", "4k3/8/8/8/8/8/8/Q3K3 w - - 0 20", 0, 0, 0, 500},
-        {"LateInTheGameATwentieth", "4k3/8/8/8/8/8/8/Q3K3 w - - 0 80", 0, 0, 0, 500},
-        {"OnlyTheMoversIncrementCounts", "4k3/8/8/8/8/8/8/Q3K3 w - - 0 80", 0, 0, 100, 500},
-        {"BlackWithoutIncrement", "4k3/8/8/8/8/8/8/Q3K3 b - - 0 80", 0, 100, 0, 500},
-        {"WithAnIncrementAFifth", "4k3/8/8/8/8/8/8/Q3K3 w - - 0 80", 0, 100, 0, 2000},
-        {"WithMovesToGoAsAsked", "4k3/8/8/8/8/8/8/Q3K3 w - - 0 80", 4, 0, 0, 2500},
+        // Less the 20 ms the interface takes for each move.
+        {"EarlyTheMovesLeftDecide", "4k3/8/8/8/8/8/8/Q3K3 w - - 0 5", 10000, 0, 0, 0, 10000 / 35 - 20},
+        {"FromCounterTwentyATwentieth", "4k3/8/8/8/8/8/8/Q3K3 w - - 0 20", 10000, 0, 0, 0, 480},
+        {"LateInTheGameATwentieth", "4k3/8/8/8/8/8/8/Q3K3 w - - 0 80", 10000, 0, 0, 0, 480},
+        {"OnlyTheMoversIncrementCounts", "4k3/8/8/8/8/8/8/Q3K3 w - - 0 80", 10000, 0, 0, 100, 480},
+        {"BlackWithoutIncrement", "4k3/8/8/8/8/8/8/Q3K3 b - - 0 80", 10000, 0, 100, 0, 480},
+        {"AShortClockGetsOnlyTheFirstIteration", "4k3/8/8/8/8/8/8/Q3K3 w - - 0 80", 300, 0, 0, 0, 0},
+        {"WithAnIncrementAFifth", "4k3/8/8/8/8/8/8/Q3K3 w - - 0 80", 10000, 0, 100, 0, 2000},
+        {"WithMovesToGoAsAsked", "4k3/8/8/8/8/8/8/Q3K3 w - - 0 80", 10000, 4, 0, 0, 2500},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         agent.setFen(c.fen);
         agent.searchMode = SEARCH_TIME;
-        agent.whiteTime = 10000;
-        agent.blackTime = 10000;
+        agent.whiteTime = c.clock;
+        agent.blackTime = c.clock;
         agent.whiteIncrement = c.whiteIncrement;
         agent.blackIncrement = c.blackIncrement;
         agent.movesToGo = c.movesToGo;
@@ -625,6 +629,7 @@ TEST_F(AgentLimits, EachModeGivesItsLimitsAndTheLineItsFurtherOnes) {
         agent.setMoves("");
         agent.searchMode = c.mode;
         agent.whiteTime = c.clock;
+        agent.whiteIncrement = 100; // not sudden death: the clock's share is 1/39
         agent.movesToGo = 0;
         agent.depth = c.depth;
         agent.moveTime = 250;
