@@ -4,6 +4,7 @@
 
 #include "core/clock.h"
 #include "core/output.h"
+#include "moves/move_legality.h"
 
 namespace {
 
@@ -225,10 +226,12 @@ std::int32_t SimplePVSearch::pvSearch(Board& board, std::int32_t alpha, std::int
     std::int32_t best = alpha;
     bool raised = false;
     int legal = 0;
+    const MoveLegality legality(board);
     while (list.hasNext() && !shouldStop()) {
         const Move& move = list.next();
         MoveBackup backup;
-        if (!board.doLegalMove(move, backup)) continue;
+        if (!legality.allows(move)) continue;
+        board.doMove(move, backup);
         std::int32_t s;
         if (!raised) {
             s = -pvSearch(board, -beta, -best, depth - 1, ply + 1, localLine, true);
@@ -274,10 +277,12 @@ std::int32_t SimplePVSearch::quiescence(Board& board, std::int32_t alpha, std::i
     MoveIterator list;
     const Color side = board.sideToMove;
     board.generateCaptures(list, side);
+    const MoveLegality legality(board);
     while (list.hasNext() && !shouldStop()) {
         const Move& move = list.next();
         MoveBackup backup;
-        if (!board.doLegalMove(move, backup)) continue;
+        if (!legality.allows(move)) continue;
+        board.doMove(move, backup);
         const std::int32_t s = -quiescence(board, -beta, -best, depth - 1, localLine);
         board.undoMove(backup);
         if (s >= beta) {
