@@ -5,6 +5,7 @@
 #include "core/clock.h"
 #include "core/output.h"
 #include "moves/move_legality.h"
+#include "moves/staged_moves.h"
 
 namespace {
 
@@ -217,9 +218,7 @@ std::int32_t SimplePVSearch::pvSearch(Board& board, std::int32_t alpha, std::int
     }
 
     // 6. Captures first, then quiet moves, in generation order.
-    MoveIterator list;
-    board.generateCaptures(list, side);
-    board.generateNonCaptures(list, side);
+    StagedMoves list(board);
 
     // 7. The first move that raises alpha gets the full window, later ones a
     //    null window first and the full window only when they beat it.
