@@ -13,26 +13,38 @@
 #include "board/board.h"
 #include "moves/move.h"
 
+// Whether the move, pseudo-legal for the side to move, would leave that side's
+// king attacked once doMove had played it, found on the occupancy the move
+// would leave without making it.
+inline bool leavesKingAttacked(const Board& board, const Move& move);
+
 class MoveLegality {
 public:
-    explicit MoveLegality(const Board& board);
+    // Nothing is looked at before the first question: many positions of the
+    // capture search have no capture to ask about.
+    explicit MoveLegality(const Board& position) : board(position) {}
 
     // The board must be in the position it had at construction.
-    bool allows(const Move& move) const {
+    bool allows(const Move& move) {
+        if (!prepared) prepare();
         if (!(tested & squareBits[move.from]) && move.to != enPassantTarget) return true;
-        return !leavesKingAttacked(move);
+        return !leavesKingAttacked(board, move);
     }
-    bool inCheck() const { return check; }
+    bool inCheck() {
+        if (!prepared) prepare();
+        return check;
+    }
 
 private:
-    bool leavesKingAttacked(const Move& move) const;
+    void prepare();
 
     const Board& board;
+    bool prepared = false;
     // The squares whose moves get the full test.
-    Bitboard tested;
+    Bitboard tested = 0;
     // Where a pawn lands when it takes en passant; NO_SQUARE without one.
-    Square enPassantTarget;
-    bool check;
+    Square enPassantTarget = NO_SQUARE;
+    bool check = false;
 };
 
 // The side to move's pieces on a line through its king on which an enemy
@@ -54,7 +66,8 @@ inline Bitboard mayBePinned(const Board& board, Square king) {
     return lines & board.colorBitboards[board.sideToMove];
 }
 
-inline MoveLegality::MoveLegality(const Board& b) : board(b) {
+inline void MoveLegality::prepare() {
+    prepared = true;
     const Color side = board.sideToMove;
     enPassantTarget = board.enPassant == NO_SQUARE ? NO_SQUARE : board.enPassant + (side == WHITE ? 8 : -8);
     const Bitboard kings = board.pieceBitboards[pieceOf[side][KING]];
@@ -70,7 +83,7 @@ inline MoveLegality::MoveLegality(const Board& b) : board(b) {
     tested = check ? ~Bitboard{0} : kings | mayBePinned(board, king);
 }
 
-inline bool MoveLegality::leavesKingAttacked(const Move& move) const {
+inline bool leavesKingAttacked(const Board& board, const Move& move) {
     const Color side = board.sideToMove;
     const Square from = move.from;
     const Square to = move.to;

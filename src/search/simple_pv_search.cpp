@@ -225,7 +225,7 @@ std::int32_t SimplePVSearch::pvSearch(Board& board, std::int32_t alpha, std::int
     std::int32_t best = alpha;
     bool raised = false;
     int legal = 0;
-    const MoveLegality legality(board);
+    MoveLegality legality(board);
     while (list.hasNext() && !shouldStop()) {
         const Move& move = list.next();
         MoveBackup backup;
@@ -276,7 +276,7 @@ std::int32_t SimplePVSearch::quiescence(Board& board, std::int32_t alpha, std::i
     MoveIterator list;
     const Color side = board.sideToMove;
     board.generateCaptures(list, side);
-    const MoveLegality legality(board);
+    MoveLegality legality(board);
     while (list.hasNext() && !shouldStop()) {
         const Move& move = list.next();
         MoveBackup backup;

@@ -25,7 +25,7 @@ TEST(MoveLegality, AgreesWithMakingTheMove) {
     for (const std::string& fen : test::perftEpdPositions()) {
         Board board = test::fromFen(fen);
         test::forEachPositionWithin(board, 2, [&](Board& position) {
-            const MoveLegality legality(position);
+            MoveLegality legality(position);
             EXPECT_EQ(legality.inCheck(), position.isAttacked(position.sideToMove, KING)) << position.toFen();
             for (const Move& move : pseudoLegalMoves(position)) {
                 MoveBackup backup;
