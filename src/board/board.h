@@ -110,16 +110,20 @@ public:
 private:
     void clear();
     void saveState(MoveBackup& backup) const;
-    // Inline: making and unmaking a move calls them several times.
-    void putPiece(Piece piece, Square square) {
+    // Inline: making and unmaking a move calls them several times. The
+    // colour is the caller's to give where it knows it, which spares a table
+    // read that the bitboard update would wait for.
+    void putPiece(Piece piece, Square square) { putPiece(piece, colorOf[piece], square); }
+    void putPiece(Piece piece, Color color, Square square) {
+        assert(piece != EMPTY && colorOf[piece] == color);
         pieceBitboards[piece] |= squareBits[square];
-        colorBitboards[colorOf[piece]] |= squareBits[square];
+        colorBitboards[color] |= squareBits[square];
         squares[square] = piece;
     }
-    void removePiece(Piece piece, Square square) {
-        assert(piece != EMPTY && squares[square] == piece);
+    void removePiece(Piece piece, Color color, Square square) {
+        assert(piece != EMPTY && squares[square] == piece && colorOf[piece] == color);
         pieceBitboards[piece] &= ~squareBits[square];
-        colorBitboards[colorOf[piece]] &= ~squareBits[square];
+        colorBitboards[color] &= ~squareBits[square];
         squares[square] = EMPTY;
     }
     void dropImpossibleCastleRights();
