@@ -1,6 +1,7 @@
 #include "moves/legal_moves.h"
 
 #include <array>
+#include <bit>
 
 #include "moves/move_legality.h"
 #include "moves/square_masks.h"
@@ -59,14 +60,24 @@ struct ListSink {
     }
 };
 
+// Counting is all bit counts, so, as for the evaluation, a portable x86
+// binary counts with the instruction where the processor has one: the count
+// is compiled twice and one is chosen at start-up.
+#if (defined(__x86_64__) || defined(__i386__)) && !defined(__POPCNT__) && (defined(__GNUC__) || defined(__clang__))
+#define QUORVEL_COUNT_DISPATCH 1
+#endif
+
+template <bool INSTRUCTION>
 struct CountSink {
     std::uint64_t count = 0;
-    void add(const Move&) { ++count; }
-    void add(Square, Bitboard targets) { count += static_cast<std::uint64_t>(popCount(targets)); }
-    void addPawns(Square, Bitboard targets, Bitboard lastRank) { addPawnSet(targets, 0, lastRank); }
-    void addPawnSet(Bitboard targets, int, Bitboard lastRank) {
-        count += static_cast<std::uint64_t>(popCount(targets) + 3 * popCount(targets & lastRank));
+    static std::uint64_t bits(Bitboard b) {
+        if constexpr (INSTRUCTION) return static_cast<std::uint64_t>(std::popcount(b));
+        else return static_cast<std::uint64_t>(popCount(b));
     }
+    void add(const Move&) { ++count; }
+    void add(Square, Bitboard targets) { count += bits(targets); }
+    void addPawns(Square, Bitboard targets, Bitboard lastRank) { addPawnSet(targets, 0, lastRank); }
+    void addPawnSet(Bitboard targets, int, Bitboard lastRank) { count += bits(targets) + 3 * bits(targets & lastRank); }
 };
 
 template <typename Sink>
@@ -81,8 +92,10 @@ void pseudoLegalFiltered(const Board& board, Sink& sink) {
     }
 }
 
+// Inlined into each caller, so that the count compiled for the instruction
+// has it throughout.
 template <typename Sink>
-void legalMoves(const Board& board, Sink& sink) {
+[[gnu::always_inline]] inline void legalMoves(const Board& board, Sink& sink) {
     const Color side = board.sideToMove;
     const Color enemy = side ^ 1;
     const Bitboard kings = board.pieceBitboards[pieceOf[side][KING]];
@@ -208,6 +221,24 @@ void legalMoves(const Board& board, Sink& sink) {
     sink.addPawnSet(forwardOf(side, free & ~FILE_H, 1) & capturable, forward + 1, lastRank);
 }
 
+template <bool INSTRUCTION>
+[[gnu::always_inline]] inline std::uint64_t count(const Board& board) {
+    CountSink<INSTRUCTION> sink;
+    legalMoves(board, sink);
+    return sink.count;
+}
+
+#ifdef QUORVEL_COUNT_DISPATCH
+std::uint64_t countPortable(const Board& board) { return count<false>(board); }
+__attribute__((target("popcnt"))) std::uint64_t countWithInstruction(const Board& board) { return count<true>(board); }
+
+using CountFunction = std::uint64_t (*)(const Board&);
+const CountFunction countFunction = [] {
+    __builtin_cpu_init(); // may run before the runtime's own constructors
+    return __builtin_cpu_supports("popcnt") ? countWithInstruction : countPortable;
+}();
+#endif
+
 } // namespace
 
 void generateLegalMoves(const Board& board, MoveIterator& list) {
@@ -216,7 +247,9 @@ void generateLegalMoves(const Board& board, MoveIterator& list) {
 }
 
 std::uint64_t countLegalMoves(const Board& board) {
-    CountSink sink;
-    legalMoves(board, sink);
-    return sink.count;
+#ifdef QUORVEL_COUNT_DISPATCH
+    return countFunction(board);
+#else
+    return count<false>(board);
+#endif
 }
