@@ -4,6 +4,11 @@
 //   quorvel-perft DEPTH [FEN...]             per-root-move counts and the total
 //   quorvel-perft --speed DEPTH [FEN...]     the total and the nodes per second only
 //   quorvel-perft --epd FILE [--max-depth N] checks "FEN ;D1 n ;D2 n ..." lines
+//
+// The moves come from the legal-move generator, and the last ply is counted
+// without making its moves. Given first, --search-rule counts the search's
+// way instead: pseudo-legal moves, each judged legal or not as the search
+// judges it, every one made, so that the counts prove that path too.
 
 #include <chrono>
 #include <cstdint>
@@ -16,79 +21,49 @@
 #include "core/bitboard.h"
 #include "core/keys.h"
 #include "core/random.h"
+#include "moves/legal_moves.h"
 #include "moves/move.h"
+#include "moves/move_legality.h"
+#include "moves/staged_moves.h"
 #include "search/simple_pv_search.h"
 
 namespace {
 
 using Nodes = std::uint64_t;
 
-// The mover's pieces that stand alone between its king and an enemy slider
-// on the slider's line. Only meaningful when the king is not in check: then
-// no slider sees the king, and one that does once a piece is lifted sees it
-// through that piece's square.
-Bitboard pinnedPieces(const Board& board, Color side) {
-    const Bitboard kings = board.pieceBitboards[pieceOf[side][KING]];
-    if (!kings) return 0;
-    const Square king = bitScanForward(kings);
-    const Color enemy = side ^ 1;
-    const Bitboard queens = board.pieceBitboards[pieceOf[enemy][QUEEN]];
-    const Bitboard diagonalSliders = board.pieceBitboards[pieceOf[enemy][BISHOP]] | queens;
-    const Bitboard straightSliders = board.pieceBitboards[pieceOf[enemy][ROOK]] | queens;
-    const Bitboard occupied = board.occupancy();
-    const Bitboard own = board.colorBitboards[side];
-    Bitboard pinned = 0;
-    for (Bitboard b = diagonalAttacks(king, occupied) & own; b; b &= b - 1) {
-        const Bitboard piece = squareBits[bitScanForward(b)];
-        if (diagonalAttacks(king, occupied ^ piece) & diagonalSliders) pinned |= piece;
-    }
-    for (Bitboard b = straightAttacks(king, occupied) & own; b; b &= b - 1) {
-        const Bitboard piece = squareBits[bitScanForward(b)];
-        if (straightAttacks(king, occupied ^ piece) & straightSliders) pinned |= piece;
-    }
-    return pinned;
-}
-
-// Legality is settled as the search settles it, by making the pseudo-legal
-// move and rejecting it when the mover's king stands attacked, except on the
-// last ply, where most moves are counted unmade: out of check, a move that is
-// neither the king's, nor by a pinned piece, nor en passant (which lifts two
-// pieces off a line) cannot expose the king.
-Nodes perft(Board& board, int depth) {
+// Legal moves throughout, and the last ply counted without a move list.
+Nodes legalPerft(Board& board, int depth) {
     if (depth <= 0) return 1;
+    if (depth == 1) return countLegalMoves(board);
     MoveIterator list;
-    const Color mover = board.sideToMove;
-    board.generateCaptures(list, mover);
-    board.generateNonCaptures(list, mover);
+    generateLegalMoves(board, list);
     Nodes nodes = 0;
-    if (depth == 1) {
-        const bool inCheck = board.isAttacked(mover, KING);
-        const Bitboard mustMake =
-            inCheck ? ~Bitboard{0} : pinnedPieces(board, mover) | board.pieceBitboards[pieceOf[mover][KING]];
-        const Piece pawn = pieceOf[mover][PAWN];
-        while (list.hasNext()) {
-            const Move& move = list.next();
-            const bool enPassant = board.squares[move.from] == pawn && fileOf[move.from] != fileOf[move.to] &&
-                                   board.squares[move.to] == EMPTY;
-            if (!(mustMake & squareBits[move.from]) && !enPassant) {
-                ++nodes;
-                continue;
-            }
-            MoveBackup backup;
-            if (!board.doLegalMove(move, backup)) continue;
-            ++nodes;
-            board.undoMove(backup);
-        }
-        return nodes;
-    }
     while (list.hasNext()) {
         MoveBackup backup;
-        if (!board.doLegalMove(list.next(), backup)) continue;
-        nodes += perft(board, depth - 1);
+        board.doMove(list.next(), backup);
+        nodes += legalPerft(board, depth - 1);
         board.undoMove(backup);
     }
     return nodes;
 }
+
+Nodes searchRulePerft(Board& board, int depth) {
+    if (depth <= 0) return 1;
+    StagedMoves list(board);
+    MoveLegality legality(board);
+    Nodes nodes = 0;
+    while (list.hasNext()) {
+        const Move& move = list.next();
+        if (!legality.allows(move)) continue;
+        MoveBackup backup;
+        board.doMove(move, backup);
+        nodes += searchRulePerft(board, depth - 1);
+        board.undoMove(backup);
+    }
+    return nodes;
+}
+
+Nodes (*perft)(Board&, int) = legalPerft;
 
 void print(const std::string& line) { std::printf("%s\n", line.c_str()); }
 
@@ -112,9 +87,9 @@ std::string trim(const std::string& text) {
 
 int usage() {
     std::fprintf(stderr,
-                 "usage: quorvel-perft DEPTH [FEN...]\n"
-                 "       quorvel-perft --speed DEPTH [FEN...]\n"
-                 "       quorvel-perft --epd FILE [--max-depth N]\n");
+                 "usage: quorvel-perft [--search-rule] DEPTH [FEN...]\n"
+                 "       quorvel-perft [--search-rule] --speed DEPTH [FEN...]\n"
+                 "       quorvel-perft [--search-rule] --epd FILE [--max-depth N]\n");
     return 2;
 }
 
@@ -127,13 +102,11 @@ int runDivide(int depth, const std::string& fen, bool divide) {
         total = 1;
     } else {
         MoveIterator list;
-        const Color mover = board.sideToMove;
-        board.generateCaptures(list, mover);
-        board.generateNonCaptures(list, mover);
+        generateLegalMoves(board, list);
         while (list.hasNext()) {
             const Move move = list.next();
             MoveBackup backup;
-            if (!board.doLegalMove(move, backup)) continue;
+            board.doMove(move, backup);
             const Nodes nodes = perft(board, depth - 1);
             total += nodes;
             if (divide) print(SimplePVSearch::moveToString(move) + ": " + std::to_string(nodes));
@@ -234,7 +207,11 @@ int main(int argc, char** argv) {
     seedRandom();
     initKeys();
 
-    const std::vector<std::string> args(argv + 1, argv + argc);
+    std::vector<std::string> args(argv + 1, argv + argc);
+    if (!args.empty() && args[0] == "--search-rule") {
+        perft = searchRulePerft;
+        args.erase(args.begin());
+    }
     if (args.empty()) return usage();
 
     if (args[0] == "--epd") {

@@ -57,7 +57,11 @@ public:
         const Bitboard occupied = occupancy();
         return diagonalAttacks(square, occupied) | straightAttacks(square, occupied);
     }
-    bool isSquareAttacked(Square square, Color defender) const;
+    bool isSquareAttacked(Square square, Color defender) const { return isSquareAttacked(square, defender, occupancy(), 0); }
+    // The same question asked of the position a move would leave: `occupied`
+    // as the occupancy and the pieces on `gone` (a capture) taken off, so that
+    // a move can be judged without being made.
+    bool isSquareAttacked(Square square, Color defender, Bitboard occupied, Bitboard gone) const;
     bool canCastle(Color color, int side) const;
     bool isAttacked(Color color, PieceType pieceType) const;
 
@@ -111,16 +115,20 @@ public:
 private:
     void clear();
     void saveState(MoveBackup& backup) const;
-    // Inline: making and unmaking a move calls them several times.
-    void putPiece(Piece piece, Square square) {
+    // Inline: making and unmaking a move calls them several times. The
+    // colour is the caller's to give where it knows it, which spares a table
+    // read that the bitboard update would wait for.
+    void putPiece(Piece piece, Square square) { putPiece(piece, colorOf[piece], square); }
+    void putPiece(Piece piece, Color color, Square square) {
+        assert(piece != EMPTY && colorOf[piece] == color);
         pieceBitboards[piece] |= squareBits[square];
-        colorBitboards[colorOf[piece]] |= squareBits[square];
+        colorBitboards[color] |= squareBits[square];
         squares[square] = piece;
     }
-    void removePiece(Piece piece, Square square) {
-        assert(piece != EMPTY && squares[square] == piece);
+    void removePiece(Piece piece, Color color, Square square) {
+        assert(piece != EMPTY && squares[square] == piece && colorOf[piece] == color);
         pieceBitboards[piece] &= ~squareBits[square];
-        colorBitboards[colorOf[piece]] &= ~squareBits[square];
+        colorBitboards[color] &= ~squareBits[square];
         squares[square] = EMPTY;
     }
     void dropImpossibleCastleRights();
@@ -131,17 +139,17 @@ private:
 // makes. The leapers first, and a slider's lines only when a slider stands on
 // them: the answer is the same in any order, and most tests end without a
 // line scan.
-inline bool Board::isSquareAttacked(Square s, Color defender) const {
+inline bool Board::isSquareAttacked(Square s, Color defender, Bitboard occupied, Bitboard gone) const {
     const Color attacker = defender ^ 1;
+    const Bitboard present = ~gone;
     const Bitboard diagonals = diagonalRays[s] | antiDiagonalRays[s];
-    if (knightAttacks[s] & pieceBitboards[pieceOf[attacker][KNIGHT]]) return true;
-    if (pawnReach[defender][s] & diagonals & pieceBitboards[pieceOf[attacker][PAWN]]) return true;
+    if (knightAttacks[s] & pieceBitboards[pieceOf[attacker][KNIGHT]] & present) return true;
+    if (pawnReach[defender][s] & diagonals & pieceBitboards[pieceOf[attacker][PAWN]] & present) return true;
     if (kingAttacks[s] & pieceBitboards[pieceOf[attacker][KING]]) return true;
-    const Bitboard occupied = occupancy();
     const Bitboard queens = pieceBitboards[pieceOf[attacker][QUEEN]];
-    const Bitboard bishops = pieceBitboards[pieceOf[attacker][BISHOP]] | queens;
+    const Bitboard bishops = (pieceBitboards[pieceOf[attacker][BISHOP]] | queens) & present;
     if ((diagonals & bishops) && (diagonalAttacks(s, occupied) & bishops)) return true;
-    const Bitboard rooks = pieceBitboards[pieceOf[attacker][ROOK]] | queens;
+    const Bitboard rooks = (pieceBitboards[pieceOf[attacker][ROOK]] | queens) & present;
     return ((fileRays[s] | rankRays[s]) & rooks) && (straightAttacks(s, occupied) & rooks);
 }
 

@@ -72,12 +72,12 @@ void Board::doMove(const Move& move, MoveBackup& backup) {
     ++halfMoveClock;
 
     // 2. Lift the mover.
-    removePiece(p, from);
+    removePiece(p, s, from);
     key ^= pieceSquareKeys[p][from];
 
     // 3. A normal capture.
     if (x != EMPTY) {
-        removePiece(x, to);
+        removePiece(x, o, to);
         key ^= pieceSquareKeys[x][to];
         backup.hasCapture = true;
         backup.capturedPiece = x;
@@ -92,12 +92,13 @@ void Board::doMove(const Move& move, MoveBackup& backup) {
     // 4. Put down the mover or its promotion.
     backup.hasPromotion = move.promotion != EMPTY;
     const Piece q = backup.hasPromotion ? move.promotion : p;
-    putPiece(q, to);
+    putPiece(q, s, to);
     key ^= pieceSquareKeys[q][to];
 
     // 5.-8. Castling rights, with the castle's rook journey. The rook only moves
-    // when it stands on its corner, so no castle can ever create a rook.
-    key ^= castleKeys[getCastleIndex()];
+    // when it stands on its corner, so no castle can ever create a rook. The
+    // key changes only when the rights do.
+    const int castleIndex = getCastleIndex();
     if (castleRights[s] != 0) {
         const Square home = s == WHITE ? E1 : E8;
         if (p == pieceOf[s][KING]) {
@@ -106,8 +107,8 @@ void Board::doMove(const Move& move, MoveBackup& backup) {
                 const CastleRook& r = s == WHITE ? (kingSide ? WHITE_KING_SIDE_ROOK : WHITE_QUEEN_SIDE_ROOK)
                                                  : (kingSide ? BLACK_KING_SIDE_ROOK : BLACK_QUEEN_SIDE_ROOK);
                 if (squares[r.origin] == r.rook && squares[r.target] == EMPTY) {
-                    removePiece(r.rook, r.origin);
-                    putPiece(r.rook, r.target);
+                    removePiece(r.rook, s, r.origin);
+                    putPiece(r.rook, s, r.target);
                     key ^= pieceSquareKeys[r.rook][r.origin] ^ pieceSquareKeys[r.rook][r.target];
                     if (s == WHITE) (kingSide ? backup.whiteKingSideCastle : backup.whiteQueenSideCastle) = true;
                     else (kingSide ? backup.blackKingSideCastle : backup.blackQueenSideCastle) = true;
@@ -118,8 +119,9 @@ void Board::doMove(const Move& move, MoveBackup& backup) {
             castleRights[s] &= ~cornerRight(from);
         }
     }
-    if (x == pieceOf[o][ROOK] && rankOf[to] == (o == WHITE ? 0 : 7)) castleRights[o] &= ~cornerRight(to);
-    key ^= castleKeys[getCastleIndex()];
+    if (castleRights[o] != 0 && x == pieceOf[o][ROOK] && rankOf[to] == (o == WHITE ? 0 : 7))
+        castleRights[o] &= ~cornerRight(to);
+    if (getCastleIndex() != castleIndex) key ^= castleKeys[castleIndex] ^ castleKeys[getCastleIndex()];
 
     // 9.-11. En passant: the old term leaves the key; a capture onto the square
     // passed over removes the double-stepped pawn; a double step sets a new one.
@@ -130,7 +132,7 @@ void Board::doMove(const Move& move, MoveBackup& backup) {
         halfMoveClock = 0;
         const Piece theirPawn = pieceOf[o][PAWN];
         if (e != NO_SQUARE && fileOf[from] != fileOf[to] && x == EMPTY && squares[e] == theirPawn) {
-            removePiece(theirPawn, e);
+            removePiece(theirPawn, o, e);
             key ^= pieceSquareKeys[theirPawn][e];
             backup.hasCapture = true;
             backup.capturedPiece = theirPawn;
@@ -152,11 +154,12 @@ void Board::doMove(const Move& move, MoveBackup& backup) {
 }
 
 void Board::undoMove(const MoveBackup& backup) {
+    const Color mover = sideToMove ^ 1;
     const Piece q = squares[backup.to];
-    removePiece(q, backup.to);
-    putPiece(backup.movedPiece, backup.from);
+    removePiece(q, mover, backup.to);
+    putPiece(backup.movedPiece, mover, backup.from);
     halfMoveClock = backup.halfMoveClock;
-    if (backup.hasCapture) putPiece(backup.capturedPiece, backup.capturedSquare);
+    if (backup.hasCapture) putPiece(backup.capturedPiece, sideToMove, backup.capturedSquare);
 
     const CastleRook* rook = nullptr;
     if (backup.whiteKingSideCastle) rook = &WHITE_KING_SIDE_ROOK;
@@ -164,8 +167,8 @@ void Board::undoMove(const MoveBackup& backup) {
     else if (backup.blackKingSideCastle) rook = &BLACK_KING_SIDE_ROOK;
     else if (backup.blackQueenSideCastle) rook = &BLACK_QUEEN_SIDE_ROOK;
     if (rook) {
-        removePiece(rook->rook, rook->target);
-        putPiece(rook->rook, rook->origin);
+        removePiece(rook->rook, mover, rook->target);
+        putPiece(rook->rook, mover, rook->origin);
     }
 
     castleRights[WHITE] = backup.whiteCastleRights;

@@ -24,25 +24,30 @@ struct Move {
 
 inline constexpr Move EMPTY_MOVE{};
 
-// Undo record of one move; the caller keeps it on its stack.
+// Undo record of one move; the caller keeps it on its stack. Its fields are
+// left unset until doMove or doNullMove fills them: the search declares one
+// for every move it makes, and setting them twice cost more than the undo.
+// doMove writes every field and undoMove reads no other; doNullMove writes
+// the key, en passant, the rights, the plies and the castle flags, which are
+// what undoNullMove reads.
 struct MoveBackup {
-    bool whiteKingSideCastle = false;
-    bool whiteQueenSideCastle = false;
-    bool blackKingSideCastle = false;
-    bool blackQueenSideCastle = false;
-    bool hasCapture = false;
-    bool hasPromotion = false;
-    Key key = 0;
-    Piece capturedPiece = EMPTY;
-    Square capturedSquare = NO_SQUARE;
-    int whiteCastleRights = 0;
-    int blackCastleRights = 0;
-    Square enPassant = NO_SQUARE;
-    Piece movedPiece = EMPTY;
-    Square from = NO_SQUARE;
-    Square to = NO_SQUARE;
-    int halfMoveClock = 0;
-    int pliesSinceIrreversible = 0;
+    bool whiteKingSideCastle;
+    bool whiteQueenSideCastle;
+    bool blackKingSideCastle;
+    bool blackQueenSideCastle;
+    bool hasCapture;
+    bool hasPromotion;
+    Key key;
+    Piece capturedPiece;
+    Square capturedSquare;
+    int whiteCastleRights;
+    int blackCastleRights;
+    Square enPassant;
+    Piece movedPiece;
+    Square from;
+    Square to;
+    int halfMoveClock;
+    int pliesSinceIrreversible;
 };
 
 // The fixed-capacity move list of one position. 218 legal moves are possible

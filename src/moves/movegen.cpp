@@ -1,5 +1,6 @@
 #include "board/board.h"
 #include "moves/move.h"
+#include "moves/square_masks.h"
 
 namespace {
 
@@ -23,6 +24,9 @@ void addPawnMoves(MoveIterator& list, Color color, Square from, Bitboard targets
     }
 }
 
+constexpr Bitboard diagonals(Square s) { return diagonalRays[s] | antiDiagonalRays[s]; }
+constexpr Bitboard straights(Square s) { return fileRays[s] | rankRays[s]; }
+
 void addMoves(MoveIterator& list, Square from, Bitboard targets) {
     for (; targets; targets &= targets - 1) list.add(from, bitScanForward(targets));
 }
@@ -36,17 +40,22 @@ void addPieceMoves(const Board_& board, MoveIterator& list, Color color, Bitboar
         const Square s = bitScanForward(b);
         addMoves(list, s, knightAttacks[s] & allowed);
     }
+    // A slider whose lines hold no allowed square has no move, and its
+    // attack set is not worth computing: the common case for captures.
     for (Bitboard b = board.pieceBitboards[pieceOf[color][BISHOP]]; b; b &= b - 1) {
         const Square s = bitScanForward(b);
-        addMoves(list, s, board.bishopAttacks(s, occupied) & allowed);
+        if (diagonals(s) & allowed) addMoves(list, s, board.bishopAttacks(s, occupied) & allowed);
     }
     for (Bitboard b = board.pieceBitboards[pieceOf[color][ROOK]]; b; b &= b - 1) {
         const Square s = bitScanForward(b);
-        addMoves(list, s, board.rookAttacks(s, occupied) & allowed);
+        if (straights(s) & allowed) addMoves(list, s, board.rookAttacks(s, occupied) & allowed);
     }
     for (Bitboard b = board.pieceBitboards[pieceOf[color][QUEEN]]; b; b &= b - 1) {
         const Square s = bitScanForward(b);
-        addMoves(list, s, board.queenAttacks(s) & allowed);
+        Bitboard targets = 0;
+        if (diagonals(s) & allowed) targets |= board.bishopAttacks(s, occupied);
+        if (straights(s) & allowed) targets |= board.rookAttacks(s, occupied);
+        addMoves(list, s, targets & allowed);
     }
     for (Bitboard b = board.pieceBitboards[pieceOf[color][KING]]; b; b &= b - 1) {
         const Square s = bitScanForward(b);
@@ -67,9 +76,13 @@ void Board::generateCaptures(MoveIterator& list, Color color) const {
     // jumped a piece in a move list typed by the user gives no en passant.
     if (enPassant != NO_SQUARE)
         capturable |= squareBits[color == WHITE ? enPassant + 8 : enPassant - 8] & ~occupancy();
-    for (Bitboard b = pieceBitboards[pieceOf[color][PAWN]]; b; b &= b - 1) {
+    // Only the pawns with something to take: the squares one capture back
+    // from the capturable ones.
+    const Bitboard takers = color == WHITE ? ((capturable & ~FILE_A) >> 9) | ((capturable & ~FILE_H) >> 7)
+                                           : ((capturable & ~FILE_H) << 9) | ((capturable & ~FILE_A) << 7);
+    for (Bitboard b = pieceBitboards[pieceOf[color][PAWN]] & takers; b; b &= b - 1) {
         const Square s = bitScanForward(b);
-        addPawnMoves(list, color, s, pawnReach[color][s] & (diagonalRays[s] | antiDiagonalRays[s]) & capturable);
+        addPawnMoves(list, color, s, pawnReach[color][s] & diagonals(s) & capturable);
     }
 }
 

@@ -4,6 +4,8 @@
 
 #include "core/clock.h"
 #include "core/output.h"
+#include "moves/move_legality.h"
+#include "moves/staged_moves.h"
 
 namespace {
 
@@ -262,19 +264,19 @@ std::int32_t SimplePVSearch::pvSearch(Board& board, std::int32_t alpha, std::int
     }
 
     // 6. Captures first, then quiet moves, in generation order.
-    MoveIterator list;
-    board.generateCaptures(list, side);
-    board.generateNonCaptures(list, side);
+    StagedMoves list(board);
 
     // 7. The first move that raises alpha gets the full window, later ones a
     //    null window first and the full window only when they beat it.
     std::int32_t best = alpha;
     bool raised = false;
     int legal = 0;
+    MoveLegality legality(board);
     while (list.hasNext() && !shouldStop()) {
         const Move& move = list.next();
         MoveBackup backup;
-        if (!board.doLegalMove(move, backup)) continue;
+        if (!legality.allows(move)) continue;
+        board.doMove(move, backup);
         std::int32_t s;
         if (!raised) {
             s = -pvSearch(board, -beta, -best, depth - 1, ply + 1, localLine, true);
@@ -320,10 +322,12 @@ std::int32_t SimplePVSearch::quiescence(Board& board, std::int32_t alpha, std::i
     MoveIterator list;
     const Color side = board.sideToMove;
     board.generateCaptures(list, side);
+    MoveLegality legality(board);
     while (list.hasNext() && !shouldStop()) {
         const Move& move = list.next();
         MoveBackup backup;
-        if (!board.doLegalMove(move, backup)) continue;
+        if (!legality.allows(move)) continue;
+        board.doMove(move, backup);
         const std::int32_t s = -quiescence(board, -beta, -best, depth - 1, localLine);
         board.undoMove(backup);
         if (s >= beta) {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -101,6 +102,36 @@ inline const std::vector<std::string>& perftPositions() {
         "r4rk1/1pp1qppp/p1np1n2/2b1p1B1/2B1P1b1/P1NP1N2/1PP1QPPP/R4RK1 w - - 0 10",
     };
     return positions;
+}
+
+// The positions of the perft test file, without their counts.
+inline const std::vector<std::string>& perftEpdPositions() {
+    static const std::vector<std::string> positions = [] {
+        std::vector<std::string> fens;
+        std::ifstream in(QUORVEL_PERFT_EPD);
+        for (std::string line; std::getline(in, line);)
+            if (!line.empty() && line[0] != '#') fens.push_back(line.substr(0, line.find(" ;")));
+        return fens;
+    }();
+    return positions;
+}
+
+// Calls visit(board) in the board's position and in every position reached
+// from it within `plies` legal moves (legal as making the move and testing the
+// king has it); the board is as before afterwards.
+template <typename Visit>
+void forEachPositionWithin(Board& board, int plies, Visit&& visit) {
+    visit(board);
+    if (plies == 0) return;
+    MoveIterator list;
+    board.generateCaptures(list, board.sideToMove);
+    board.generateNonCaptures(list, board.sideToMove);
+    while (list.hasNext()) {
+        MoveBackup backup;
+        if (!board.doLegalMove(list.next(), backup)) continue;
+        forEachPositionWithin(board, plies - 1, visit);
+        board.undoMove(backup);
+    }
 }
 
 } // namespace test
