@@ -233,6 +233,7 @@ int runEpd(const std::string& path, int maxDepth) {
 int main(int argc, char** argv) {
     seedRandom();
     initKeys();
+    initLineAttacks();
 
     const std::vector<std::string> args(argv + 1, argv + argc);
     if (args.empty()) return usage();

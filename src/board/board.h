@@ -51,12 +51,6 @@ public:
 
     // Attacks and attack queries.
     Bitboard occupancy() const { return colorBitboards[WHITE] | colorBitboards[BLACK]; }
-    Bitboard bishopAttacks(Square square, Bitboard occupied) const { return diagonalAttacks(square, occupied); }
-    Bitboard rookAttacks(Square square, Bitboard occupied) const { return straightAttacks(square, occupied); }
-    Bitboard queenAttacks(Square square) const {
-        const Bitboard occupied = occupancy();
-        return diagonalAttacks(square, occupied) | straightAttacks(square, occupied);
-    }
     bool isSquareAttacked(Square square, Color defender) const;
     bool canCastle(Color color, int side) const;
     bool isAttacked(Color color, PieceType pieceType) const;

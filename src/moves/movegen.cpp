@@ -38,15 +38,15 @@ void addPieceMoves(const Board_& board, MoveIterator& list, Color color, Bitboar
     }
     for (Bitboard b = board.pieceBitboards[pieceOf[color][BISHOP]]; b; b &= b - 1) {
         const Square s = bitScanForward(b);
-        addMoves(list, s, board.bishopAttacks(s, occupied) & allowed);
+        addMoves(list, s, diagonalAttacks(s, occupied) & allowed);
     }
     for (Bitboard b = board.pieceBitboards[pieceOf[color][ROOK]]; b; b &= b - 1) {
         const Square s = bitScanForward(b);
-        addMoves(list, s, board.rookAttacks(s, occupied) & allowed);
+        addMoves(list, s, straightAttacks(s, occupied) & allowed);
     }
     for (Bitboard b = board.pieceBitboards[pieceOf[color][QUEEN]]; b; b &= b - 1) {
         const Square s = bitScanForward(b);
-        addMoves(list, s, board.queenAttacks(s) & allowed);
+        addMoves(list, s, (diagonalAttacks(s, occupied) | straightAttacks(s, occupied)) & allowed);
     }
     for (Bitboard b = board.pieceBitboards[pieceOf[color][KING]]; b; b &= b - 1) {
         const Square s = bitScanForward(b);
