@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "core/line_attacks.h"
+#include "core/magic_seeds.h"
 #include "test_support.h"
 
 namespace {
@@ -171,6 +172,18 @@ TEST_P(SliderTableIndex, MatchTheScansOnEveryBlockerSubset) {
 INSTANTIATE_TEST_SUITE_P(Attacks, SliderTableIndex,
                          testing::Values(SliderIndex::MULTIPLY, SliderIndex::MULTIPLY_HALVES, SliderIndex::PEXT),
                          [](const testing::TestParamInfo<SliderIndex>& entry) { return indexName(entry.param); });
+
+// A stale seed (after a change to the search, its generator or the masks)
+// still builds correct tables, but the search may then take a quarter of a
+// second at start-up instead of one magic per square: run quorvel-magics.
+TEST(MagicSeeds, FitTheirFirstMagic) {
+    for (SliderIndex index : {SliderIndex::MULTIPLY, SliderIndex::MULTIPLY_HALVES})
+        for (bool straight : {false, true})
+            for (Square s = 0; s < SQUARE_COUNT; ++s) {
+                const std::uint32_t seed = magicSeeds[index == SliderIndex::MULTIPLY_HALVES][straight][s];
+                ASSERT_EQ(magicAttempts(index, straight, s, seed, 1), 1) << indexName(index) << " " << straight << " " << s;
+            }
+}
 
 struct AttackCase {
     const char* name;
