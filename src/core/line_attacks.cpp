@@ -1,12 +1,12 @@
 #include "core/line_attacks.h"
 
+#include <climits>
+
 #include "core/magic_seeds.h"
 
 SliderTables sliderTables;
 
 namespace {
-
-using Scan = Bitboard (*)(Square, Bitboard);
 
 // The magic search's own generator (xorshift64*): the Zobrist keys come from
 // the engine's shared generator, whose sequence must not move. Each square
@@ -31,60 +31,54 @@ private:
     std::uint64_t state;
 };
 
-// Every blocker subset of one square with its attack set, and the search's
-// scratch space.
-struct SquareWork {
-    Bitboard occupied[MAX_SQUARE_SLOTS];
-    Bitboard attacks[MAX_SQUARE_SLOTS];
-    // The attempt that last wrote a slot: a slot written by an earlier
-    // attempt counts as empty, so nothing is cleared between attempts.
-    std::uint32_t attempt[MAX_SQUARE_SLOTS];
-    std::uint32_t attempts;
-    int count;
-};
-
-SquareWork work;
-
-// The square's entry without its magic, and its subsets in work.
-void prepareSquare(SliderSquare& entry, SliderIndex index, bool straight, Square s, Bitboard* slots) {
-    const Scan scan = straight ? straightScan : diagonalScan;
-    entry.mask = straight ? straightMasks[s] : diagonalMasks[s];
-    entry.magic = 0;
-    entry.attacks = slots;
-    entry.shift = static_cast<std::uint32_t>((index == SliderIndex::MULTIPLY ? 64 : 32) - popCount(entry.mask));
-    // Every subset of the mask, by the carry-rippler walk.
-    int count = 0;
-    Bitboard subset = 0;
-    do {
-        work.occupied[count] = subset;
-        work.attacks[count] = scan(s, subset);
-        ++count;
-        subset = (subset - entry.mask) & entry.mask;
-    } while (subset);
-    work.count = count;
+template <bool STRAIGHT>
+Bitboard scan(Square s, Bitboard occupied) {
+    return STRAIGHT ? straightScan(s, occupied) : diagonalScan(s, occupied);
 }
 
-// Whether the entry's magic sends no two subsets with different attacks to
-// one slot; it writes the slots as it goes. Subsets with equal attacks may
+// The entry of a square, all but its magic.
+template <bool STRAIGHT>
+SliderSquare emptyEntry(SliderIndex index, Square s, Bitboard* slots) {
+    const Bitboard mask = STRAIGHT ? straightMasks[s] : diagonalMasks[s];
+    const int width = index == SliderIndex::MULTIPLY ? 64 : 32;
+    return SliderSquare{mask, 0, slots, static_cast<std::uint32_t>(width - popCount(mask))};
+}
+
+// The attempt that last wrote each slot of the square being built: a slot
+// written by an earlier attempt counts as empty, so nothing is cleared
+// between attempts.
+std::uint32_t slotAttempt[MAX_SQUARE_SLOTS];
+std::uint32_t attempts = 0;
+
+// Writes the attacks of every blocker subset (walked by the carry-rippler
+// trick) into the slot the entry gives it, and answers whether no two subsets
+// with different attacks met in one slot. Subsets with equal attacks may
 // share a slot, which is what lets each square get by with as many slots as
-// it has subsets.
-template <SliderIndex INDEX>
-bool fits(const SliderSquare& entry, Bitboard* slots) {
-    const std::uint32_t attempt = ++work.attempts;
-    for (int i = 0; i < work.count; ++i) {
-        const std::uint32_t slot = sliderSlot<INDEX>(entry, work.occupied[i]);
-        if (work.attempt[slot] != attempt) {
-            work.attempt[slot] = attempt;
-            slots[slot] = work.attacks[i];
-        } else if (slots[slot] != work.attacks[i]) {
+// it has subsets. The attacks are scanned afresh for each attempt: with the
+// chosen seeds there is one attempt per square.
+template <SliderIndex INDEX, bool STRAIGHT>
+bool fill(const SliderSquare& entry, Square s, Bitboard* slots) {
+    const std::uint32_t attempt = ++attempts;
+    Bitboard subset = 0;
+    do {
+        const Bitboard attacks = scan<STRAIGHT>(s, subset);
+        const std::uint32_t slot = sliderSlot<INDEX>(entry, subset);
+        if (slotAttempt[slot] != attempt) {
+            slotAttempt[slot] = attempt;
+            slots[slot] = attacks;
+        } else if (slots[slot] != attacks) {
             return false;
         }
-    }
+        subset = (subset - entry.mask) & entry.mask;
+    } while (subset);
     return true;
 }
 
-template <SliderIndex INDEX>
-int searchMagic(SliderSquare& entry, Bitboard* slots, SearchRandom random, int limit) {
+// Tries the magics drawn from the seed until one fits or `limit` have not:
+// how many it tried, or limit + 1.
+template <SliderIndex INDEX, bool STRAIGHT>
+int searchMagic(SliderSquare& entry, Square s, Bitboard* slots, std::uint32_t seed, int limit) {
+    SearchRandom random(seed, STRAIGHT, s);
     for (int tried = 1; tried <= limit; ++tried) {
         do {
             entry.magic = random.sparse();
@@ -92,32 +86,34 @@ int searchMagic(SliderSquare& entry, Bitboard* slots, SearchRandom random, int l
             // product spreads the subsets badly; skipping it costs less
             // than trying it.
         } while (INDEX == SliderIndex::MULTIPLY && popCount((entry.mask * entry.magic) >> 56) < 6);
-        if (fits<INDEX>(entry, slots)) return tried;
+        if (fill<INDEX, STRAIGHT>(entry, s, slots)) return tried;
     }
     return limit + 1;
 }
 
-int searchMagic(SliderIndex index, SliderSquare& entry, Bitboard* slots, SearchRandom random, int limit) {
-    return index == SliderIndex::MULTIPLY ? searchMagic<SliderIndex::MULTIPLY>(entry, slots, random, limit)
-                                          : searchMagic<SliderIndex::MULTIPLY_HALVES>(entry, slots, random, limit);
+template <bool STRAIGHT>
+int searchMagic(SliderIndex index, SliderSquare& entry, Square s, Bitboard* slots, std::uint32_t seed, int limit) {
+    return index == SliderIndex::MULTIPLY
+               ? searchMagic<SliderIndex::MULTIPLY, STRAIGHT>(entry, s, slots, seed, limit)
+               : searchMagic<SliderIndex::MULTIPLY_HALVES, STRAIGHT>(entry, s, slots, seed, limit);
 }
 
-// With the seeds of magic_seeds.h every search takes its first magic; the
-// search still runs to the end for any square, should a seed not fit.
-Bitboard* buildSquares(SliderSquare (&squares)[SQUARE_COUNT], SliderIndex index, bool straight, Bitboard* slots) {
+// With the seeds of magic_seeds.h every search takes its first magic; should
+// a seed not fit, the search goes on until it finds one.
+template <bool STRAIGHT>
+Bitboard* buildSquares(SliderSquare (&squares)[SQUARE_COUNT], SliderIndex index, Bitboard* slots) {
     for (Square s = 0; s < SQUARE_COUNT; ++s) {
         SliderSquare& entry = squares[s];
-        prepareSquare(entry, index, straight, s, slots);
+        entry = emptyEntry<STRAIGHT>(index, s, slots);
         if (index == SliderIndex::PEXT) {
 #if defined(__x86_64__)
-            for (int i = 0; i < work.count; ++i)
-                slots[sliderSlot<SliderIndex::PEXT>(entry, work.occupied[i])] = work.attacks[i];
+            fill<SliderIndex::PEXT, STRAIGHT>(entry, s, slots);
 #endif
         } else {
-            const std::uint32_t seed = magicSeeds[index == SliderIndex::MULTIPLY_HALVES][straight][s];
-            searchMagic(index, entry, slots, SearchRandom(seed, straight, s), INT32_MAX);
+            const std::uint32_t seed = magicSeeds[index == SliderIndex::MULTIPLY_HALVES][STRAIGHT][s];
+            searchMagic<STRAIGHT>(index, entry, s, slots, seed, INT_MAX);
         }
-        slots += work.count;
+        slots += Bitboard{1} << popCount(entry.mask);
     }
     return slots;
 }
@@ -125,19 +121,18 @@ Bitboard* buildSquares(SliderSquare (&squares)[SQUARE_COUNT], SliderIndex index,
 } // namespace
 
 void buildSliderTables(SliderTables& tables, SliderIndex index) {
-    Bitboard* const slots = buildSquares(tables.diagonal, index, false, tables.attacks);
-    buildSquares(tables.straight, index, true, slots);
+    Bitboard* const slots = buildSquares<false>(tables.diagonal, index, tables.attacks);
+    buildSquares<true>(tables.straight, index, slots);
 }
 
 int magicAttempts(SliderIndex index, bool straight, Square s, std::uint32_t seed, int limit) {
     static Bitboard slots[MAX_SQUARE_SLOTS];
-    static SliderSquare entry;
-    // The tool asks one square many times: its subsets are listed once.
-    static int prepared = -1;
-    const int which = (static_cast<int>(index) * 2 + straight) * SQUARE_COUNT + s;
-    if (which != prepared) prepareSquare(entry, index, straight, s, slots);
-    prepared = which;
-    return searchMagic(index, entry, slots, SearchRandom(seed, straight, s), limit);
+    if (straight) {
+        SliderSquare entry = emptyEntry<true>(index, s, slots);
+        return searchMagic<true>(index, entry, s, slots, seed, limit);
+    }
+    SliderSquare entry = emptyEntry<false>(index, s, slots);
+    return searchMagic<false>(index, entry, s, slots, seed, limit);
 }
 
 void initLineAttacks() { buildSliderTables(sliderTables, BUILD_INDEX); }
