@@ -31,9 +31,25 @@ private:
     std::uint64_t state;
 };
 
-template <bool STRAIGHT>
-Bitboard scan(Square s, Bitboard occupied) {
-    return STRAIGHT ? straightScan(s, occupied) : diagonalScan(s, occupied);
+// The attack sets along one line through a square for every subset of the
+// line's blocking squares (six at most), walked by the carry-rippler trick.
+struct LineSubsets {
+    Bitboard occupied[64];
+    Bitboard attacks[64];
+    int count = 0;
+};
+
+LineSubsets lineSubsets(Bitboard line, Square s, Bitboard mask) {
+    LineSubsets result;
+    const Bitboard blockers = line & mask;
+    Bitboard subset = 0;
+    do {
+        result.occupied[result.count] = subset;
+        result.attacks[result.count] = lineScan(line, s, subset);
+        ++result.count;
+        subset = (subset - blockers) & blockers;
+    } while (subset);
+    return result;
 }
 
 // The entry of a square, all but its magic.
@@ -50,27 +66,29 @@ SliderSquare emptyEntry(SliderIndex index, Square s, Bitboard* slots) {
 std::uint32_t slotAttempt[MAX_SQUARE_SLOTS];
 std::uint32_t attempts = 0;
 
-// Writes the attacks of every blocker subset (walked by the carry-rippler
-// trick) into the slot the entry gives it, and answers whether no two subsets
-// with different attacks met in one slot. Subsets with equal attacks may
-// share a slot, which is what lets each square get by with as many slots as
-// it has subsets. The attacks are scanned afresh for each attempt: with the
-// chosen seeds there is one attempt per square.
+// Writes the attacks of every blocker subset into the slot the entry gives
+// it, and answers whether no two subsets with different attacks met in one
+// slot. Subsets with equal attacks may share a slot, which is what lets each
+// square get by with as many slots as it has subsets. A subset is one subset
+// of each of the square's two lines, and its attacks are theirs joined: each
+// line is scanned once per subset of its own.
 template <SliderIndex INDEX, bool STRAIGHT>
 bool fill(const SliderSquare& entry, Square s, Bitboard* slots) {
     const std::uint32_t attempt = ++attempts;
-    Bitboard subset = 0;
-    do {
-        const Bitboard attacks = scan<STRAIGHT>(s, subset);
-        const std::uint32_t slot = sliderSlot<INDEX>(entry, subset);
-        if (slotAttempt[slot] != attempt) {
-            slotAttempt[slot] = attempt;
-            slots[slot] = attacks;
-        } else if (slots[slot] != attacks) {
-            return false;
+    const LineSubsets first = lineSubsets(STRAIGHT ? fileRays[s] : diagonalRays[s], s, entry.mask);
+    const LineSubsets second = lineSubsets(STRAIGHT ? rankRays[s] : antiDiagonalRays[s], s, entry.mask);
+    for (int i = 0; i < first.count; ++i) {
+        for (int j = 0; j < second.count; ++j) {
+            const Bitboard attacks = first.attacks[i] | second.attacks[j];
+            const std::uint32_t slot = sliderSlot<INDEX>(entry, first.occupied[i] | second.occupied[j]);
+            if (slotAttempt[slot] != attempt) {
+                slotAttempt[slot] = attempt;
+                slots[slot] = attacks;
+            } else if (slots[slot] != attacks) {
+                return false;
+            }
         }
-        subset = (subset - entry.mask) & entry.mask;
-    } while (subset);
+    }
     return true;
 }
 
