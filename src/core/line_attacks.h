@@ -15,6 +15,7 @@
 // every square's search fit its first magic. The functions read no board,
 // only the occupancy given.
 
+#include <algorithm>
 #include <cstdint>
 
 #include "core/line_scans.h"
@@ -30,10 +31,11 @@ enum class SliderIndex : std::uint32_t { MULTIPLY, MULTIPLY_HALVES, PEXT };
 // lookup reads sit together, 32 bytes (24 on 32-bit x86) per square.
 struct SliderSquare {
     Bitboard mask;           // the squares that can block the lines
-    Bitboard magic;          // for MULTIPLY_HALVES the low half's magic in the low half
+    Bitboard magic;          // for MULTIPLY_HALVES the low half's 32-bit magic in the low bits
     const Bitboard* attacks; // this square's slots in the shared array
     std::uint32_t shift;     // the slot is the top bits of the product
 };
+static_assert(sizeof(SliderSquare) == (sizeof(void*) == 8 ? 32 : 24));
 
 namespace detail {
 
@@ -44,6 +46,12 @@ constexpr int slotCount(const SquareTable& masks) {
     int count = 0;
     for (Bitboard mask : masks) count += 1 << popCount(mask);
     return count;
+}
+
+constexpr int largestSlotCount(const SquareTable& masks) {
+    int largest = 0;
+    for (Bitboard mask : masks) largest = std::max(largest, 1 << popCount(mask));
+    return largest;
 }
 
 } // namespace detail
@@ -62,6 +70,8 @@ inline constexpr int STRAIGHT_SLOTS = detail::slotCount(straightMasks);
 static_assert(DIAGONAL_SLOTS == 5248 && STRAIGHT_SLOTS == 102400);
 // A corner rook's 12 blocking squares are the most any square has.
 inline constexpr int MAX_SQUARE_SLOTS = 4096;
+static_assert(detail::largestSlotCount(straightMasks) == MAX_SQUARE_SLOTS &&
+              detail::largestSlotCount(diagonalMasks) <= MAX_SQUARE_SLOTS);
 
 struct SliderTables {
     SliderSquare diagonal[SQUARE_COUNT];
@@ -72,9 +82,9 @@ struct SliderTables {
 extern SliderTables sliderTables;
 
 // The index this build reads the tables with. PEXT only where the build may
-// assume the instruction, and not for AMD's Zen 1 and 2, which run it as
-// slow microcode.
-#if defined(__x86_64__) && defined(__BMI2__) && !defined(__znver1__) && !defined(__znver2__)
+// assume the instruction, and not for AMD's processors before Zen 3, which
+// run it as slow microcode.
+#if defined(__x86_64__) && defined(__BMI2__) && !defined(__bdver4__) && !defined(__znver1__) && !defined(__znver2__)
 inline constexpr SliderIndex BUILD_INDEX = SliderIndex::PEXT;
 #else
 inline constexpr SliderIndex BUILD_INDEX = NARROW_REGISTERS ? SliderIndex::MULTIPLY_HALVES : SliderIndex::MULTIPLY;
