@@ -16,6 +16,7 @@
 // only the occupancy given.
 
 #include <algorithm>
+#include <cassert>
 #include <cstdint>
 
 #include "core/line_scans.h"
@@ -127,6 +128,7 @@ template <SliderIndex INDEX>
 }
 
 inline Bitboard sliderLookup(const SliderSquare& entry, Bitboard occupied) {
+    assert(entry.attacks && "initLineAttacks() must run first");
     return entry.attacks[sliderSlot<BUILD_INDEX>(entry, occupied)];
 }
 
