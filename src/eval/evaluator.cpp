@@ -36,13 +36,15 @@ template <bool HARDWARE_POPCOUNT>
 
 // The squares the sliders attack along one kind of line, own pieces included
 // where they block it: added for the sliders on `own`, taken off for the
-// others, with no branch on the colour.
+// others, with no branch on the colour (the compilers make the sign from a
+// carry). The square's bit is tested rather than `own` shifted: a 64-bit
+// shift by a variable count is a branchy sequence on 32-bit x86.
 template <bool HARDWARE_POPCOUNT, Bitboard (*ATTACKS)(Square, Bitboard)>
 [[gnu::always_inline]] inline std::int32_t lineMobility(Bitboard sliders, Bitboard own, Bitboard occupied) {
     std::int32_t balance = 0;
     for (; sliders; sliders &= sliders - 1) {
         const Square s = bitScanForward(sliders);
-        const std::int32_t sign = static_cast<std::int32_t>((own >> s) & 1) * 2 - 1;
+        const std::int32_t sign = (own & squareBits[s]) ? 1 : -1;
         balance += sign * countBits<HARDWARE_POPCOUNT>(ATTACKS(s, occupied));
     }
     return balance;
