@@ -11,6 +11,7 @@
 #include <system_error>
 
 #include "core/keys.h"
+#include "core/line_attacks.h"
 #include "core/random.h"
 #include "search/search_agent.h"
 #include "search/simple_pv_search.h"
@@ -79,6 +80,7 @@ int main(int argc, char** argv) {
     }
     seedRandom();
     initKeys();
+    initLineAttacks();
 
     SearchAgent& agent = SearchAgent::getInstance();
     std::uint64_t totalNodes = 0;

@@ -206,6 +206,7 @@ int runEpd(const std::string& path, int maxDepth) {
 int main(int argc, char** argv) {
     seedRandom();
     initKeys();
+    initLineAttacks();
 
     std::vector<std::string> args(argv + 1, argv + argc);
     if (!args.empty() && args[0] == "--search-rule") {

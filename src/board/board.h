@@ -51,12 +51,6 @@ public:
 
     // Attacks and attack queries.
     Bitboard occupancy() const { return colorBitboards[WHITE] | colorBitboards[BLACK]; }
-    Bitboard bishopAttacks(Square square, Bitboard occupied) const { return diagonalAttacks(square, occupied); }
-    Bitboard rookAttacks(Square square, Bitboard occupied) const { return straightAttacks(square, occupied); }
-    Bitboard queenAttacks(Square square) const {
-        const Bitboard occupied = occupancy();
-        return diagonalAttacks(square, occupied) | straightAttacks(square, occupied);
-    }
     bool isSquareAttacked(Square square, Color defender) const { return isSquareAttacked(square, defender, occupancy(), 0); }
     // The same question asked of the position a move would leave: `occupied`
     // as the occupancy and the pieces on `gone` (a capture) taken off, so that

@@ -44,17 +44,17 @@ void addPieceMoves(const Board_& board, MoveIterator& list, Color color, Bitboar
     // attack set is not worth computing: the common case for captures.
     for (Bitboard b = board.pieceBitboards[pieceOf[color][BISHOP]]; b; b &= b - 1) {
         const Square s = bitScanForward(b);
-        if (diagonals(s) & allowed) addMoves(list, s, board.bishopAttacks(s, occupied) & allowed);
+        if (diagonals(s) & allowed) addMoves(list, s, diagonalAttacks(s, occupied) & allowed);
     }
     for (Bitboard b = board.pieceBitboards[pieceOf[color][ROOK]]; b; b &= b - 1) {
         const Square s = bitScanForward(b);
-        if (straights(s) & allowed) addMoves(list, s, board.rookAttacks(s, occupied) & allowed);
+        if (straights(s) & allowed) addMoves(list, s, straightAttacks(s, occupied) & allowed);
     }
     for (Bitboard b = board.pieceBitboards[pieceOf[color][QUEEN]]; b; b &= b - 1) {
         const Square s = bitScanForward(b);
         Bitboard targets = 0;
-        if (diagonals(s) & allowed) targets |= board.bishopAttacks(s, occupied);
-        if (straights(s) & allowed) targets |= board.rookAttacks(s, occupied);
+        if (diagonals(s) & allowed) targets |= diagonalAttacks(s, occupied);
+        if (straights(s) & allowed) targets |= straightAttacks(s, occupied);
         addMoves(list, s, targets & allowed);
     }
     for (Bitboard b = board.pieceBitboards[pieceOf[color][KING]]; b; b &= b - 1) {

@@ -67,15 +67,28 @@ public:
 
     bool isAllocated() const { return entries != nullptr; }
 
-    // Handing the pages back gives zero pages on the next touch without
-    // writing (and making resident) the whole table.
+    // After few stores since the last clear only their slots are zeroed, and
+    // the pages stay resident: a page handed back costs a fault and a zeroed
+    // page at its next touch, which made up a tenth of the benchmark (it
+    // clears before each of its short searches). After more, handing all the
+    // pages back gives zero pages on the next touch without writing (and
+    // making resident) the whole table.
     void clear() {
         if (!entries) return;
-        if (madvise(entries, bytes, MADV_DONTNEED) != 0) std::memset(static_cast<void*>(entries), 0, bytes);
+        if (stored <= STORE_LOG_SIZE) {
+            for (std::uint64_t i = 0; i < stored; ++i)
+                std::memset(static_cast<void*>(&entries[storeLog[i]]), 0, sizeof(Entry));
+        } else if (madvise(entries, bytes, MADV_DONTNEED) != 0) {
+            std::memset(static_cast<void*>(entries), 0, bytes);
+        }
+        stored = 0;
     }
 
     void put(KeyType key, const Data& data) {
-        Entry& e = entries[key & mask];
+        const std::uint64_t slot = key & mask;
+        if (stored < STORE_LOG_SIZE) storeLog[stored] = static_cast<std::uint32_t>(slot);
+        ++stored;
+        Entry& e = entries[slot];
         e.key = key;
         e.data = data;
         ++writes;
@@ -100,7 +113,12 @@ public:
     std::uint64_t writes = 0;
 
 private:
+    // The slots of the first stores since the last clear (a slot index fits
+    // 32 bits: 2^32 entries would take 160 GB).
+    static constexpr std::uint64_t STORE_LOG_SIZE = 8192;
     std::size_t bytes = 0;
+    std::uint64_t stored = 0;
+    std::uint32_t storeLog[STORE_LOG_SIZE];
 };
 
 using HashTable = TranspositionTable<Key, HashData>;

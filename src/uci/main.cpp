@@ -2,6 +2,7 @@
 #include <iostream>
 
 #include "core/keys.h"
+#include "core/line_attacks.h"
 #include "core/output.h"
 #include "core/random.h"
 #include "search/search_agent.h"
@@ -14,9 +15,11 @@ int main() {
     std::cout.rdbuf()->pubsetbuf(nullptr, 0);
     std::cin.rdbuf()->pubsetbuf(nullptr, 0);
 
-    // 2. The keys must exist before the agent's board computes its key.
+    // 2. The keys must exist before the agent's board computes its key, the
+    //    attack tables before anything asks for an attack.
     seedRandom();
     initKeys();
+    initLineAttacks();
 
     // 3.-7. The agent with its board and default table, the front end and its options.
     SearchAgent& agent = SearchAgent::getInstance();

@@ -13,6 +13,7 @@
 #include "board_checks.h"
 #include "core/clock.h"
 #include "core/keys.h"
+#include "core/line_attacks.h"
 #include "core/random.h"
 #include "core/string_util.h"
 #include "search/search_agent.h"
@@ -93,6 +94,7 @@ void initialise() {
     done = true;
     seedRandom();
     initKeys();
+    initLineAttacks();
     outputFile = memfd_create("quorvel-fuzz-output", 0);
     if (outputFile < 0) fail("cannot capture standard output", "");
     const CapturedOutput captured;

@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <random>
+#include <utility>
 
+#include "core/line_attacks.h"
+#include "core/magic_seeds.h"
 #include "test_support.h"
 
 namespace {
@@ -32,36 +36,46 @@ Bitboard walkedRook(Square s, Bitboard occupied) {
     return walkedAttacks(s, occupied, {{1, 0}, {-1, 0}, {0, 1}, {0, -1}});
 }
 
-class SliderAttacks : public testing::Test {
-protected:
-    const Board board_ = fromFen("8/8/8/8/8/8/8/8 w - - 0 1"); // the operations read only the occupancy given
+// The entry points read the tables; the line scans build them and are
+// tested here too, as the reference the tables are held to.
+struct SliderFunctions {
+    const char* name;
+    Bitboard (*diagonal)(Square, Bitboard);
+    Bitboard (*straight)(Square, Bitboard);
 };
 
-TEST_F(SliderAttacks, EmptyBoard) {
-    EXPECT_EQ(board_.rookAttacks(square("a1"), 0), (rankRays[0] | fileRays[0]));
-    EXPECT_EQ(popCount(board_.rookAttacks(square("a1"), 0)), 14);
-    EXPECT_EQ(board_.bishopAttacks(square("d4"), 0),
+std::ostream& operator<<(std::ostream& out, const SliderFunctions& f) { return out << f.name; }
+
+class SliderAttacks : public testing::TestWithParam<SliderFunctions> {
+protected:
+    Bitboard bishop(Square s, Bitboard occupied) const { return GetParam().diagonal(s, occupied); }
+    Bitboard rook(Square s, Bitboard occupied) const { return GetParam().straight(s, occupied); }
+};
+
+TEST_P(SliderAttacks, EmptyBoard) {
+    EXPECT_EQ(rook(square("a1"), 0), (rankRays[0] | fileRays[0]));
+    EXPECT_EQ(popCount(rook(square("a1"), 0)), 14);
+    EXPECT_EQ(bishop(square("d4"), 0),
               squareSet({"a1", "b2", "c3", "e5", "f6", "g7", "h8", "a7", "b6", "c5", "e3", "f2", "g1"}));
 }
 
-TEST_F(SliderAttacks, RookStopsOnItsNearestBlockers) {
+TEST_P(SliderAttacks, RookStopsOnItsNearestBlockers) {
     const Bitboard occupied = squareSet({"d6", "b4"});
-    EXPECT_EQ(board_.rookAttacks(square("d4"), occupied),
-              squareSet({"d5", "d6", "d3", "d2", "d1", "c4", "b4", "e4", "f4", "g4", "h4"}));
+    EXPECT_EQ(rook(square("d4"), occupied), squareSet({"d5", "d6", "d3", "d2", "d1", "c4", "b4", "e4", "f4", "g4", "h4"}));
 }
 
-TEST_F(SliderAttacks, PiecesBeyondTheBlockerAndOnTheSquareChangeNothing) {
+TEST_P(SliderAttacks, PiecesBeyondTheBlockerAndOnTheSquareChangeNothing) {
     const Square d4 = square("d4");
     const Bitboard occupied = squareSet({"d6", "b4", "f6", "b2"});
     const Bitboard more = occupied | squareSet({"d7", "d8", "a4", "g7", "a1"}) | squareBits[d4];
-    EXPECT_EQ(board_.rookAttacks(d4, more), board_.rookAttacks(d4, occupied));
-    EXPECT_EQ(board_.bishopAttacks(d4, more), board_.bishopAttacks(d4, occupied));
-    EXPECT_EQ(board_.bishopAttacks(d4, occupied), squareSet({"e5", "f6", "c3", "b2", "c5", "b6", "a7", "e3", "f2", "g1"}));
+    EXPECT_EQ(rook(d4, more), rook(d4, occupied));
+    EXPECT_EQ(bishop(d4, more), bishop(d4, occupied));
+    EXPECT_EQ(bishop(d4, occupied), squareSet({"e5", "f6", "c3", "b2", "c5", "b6", "a7", "e3", "f2", "g1"}));
 }
 
 // The corners have one diagonal, or a file and a rank that meet nothing else:
 // every occupancy of their lines is tried.
-TEST_F(SliderAttacks, CornersMatchTheWalkForEveryOccupancy) {
+TEST_P(SliderAttacks, CornersMatchTheWalkForEveryOccupancy) {
     for (Square corner : {square("a1"), square("h1"), square("a8"), square("h8")}) {
         SCOPED_TRACE(std::string(squareNames[corner].view()));
         const Bitboard diagonal = diagonalRays[corner] | antiDiagonalRays[corner];
@@ -69,18 +83,18 @@ TEST_F(SliderAttacks, CornersMatchTheWalkForEveryOccupancy) {
         // Walk every subset of a line with the carry-rippler trick.
         Bitboard subset = 0;
         do {
-            ASSERT_EQ(board_.bishopAttacks(corner, subset), walkedBishop(corner, subset)) << subset;
+            ASSERT_EQ(bishop(corner, subset), walkedBishop(corner, subset)) << subset;
             subset = (subset - diagonal) & diagonal;
         } while (subset);
         subset = 0;
         do {
-            ASSERT_EQ(board_.rookAttacks(corner, subset), walkedRook(corner, subset)) << subset;
+            ASSERT_EQ(rook(corner, subset), walkedRook(corner, subset)) << subset;
             subset = (subset - lines) & lines;
         } while (subset);
     }
 }
 
-TEST_F(SliderAttacks, MatchTheWalkForRandomOccupancies) {
+TEST_P(SliderAttacks, MatchTheWalkForRandomOccupancies) {
     std::mt19937_64 random(20240611);
     for (int round = 0; round < 4000; ++round) {
         // Sparse and dense boards both, by and-ing or or-ing two draws.
@@ -88,20 +102,87 @@ TEST_F(SliderAttacks, MatchTheWalkForRandomOccupancies) {
         const Bitboard b = random();
         const Bitboard occupied = round % 3 == 0 ? a & b : round % 3 == 1 ? a : a | b;
         for (Square s = 0; s < SQUARE_COUNT; ++s) {
-            ASSERT_EQ(board_.bishopAttacks(s, occupied), walkedBishop(s, occupied)) << s << " " << occupied;
-            ASSERT_EQ(board_.rookAttacks(s, occupied), walkedRook(s, occupied)) << s << " " << occupied;
+            ASSERT_EQ(bishop(s, occupied), walkedBishop(s, occupied)) << s << " " << occupied;
+            ASSERT_EQ(rook(s, occupied), walkedRook(s, occupied)) << s << " " << occupied;
         }
     }
 }
 
-TEST(QueenAttacks, AreBishopAndRookOnTheBoardsOccupancy) {
-    for (const std::string& fen : test::perftPositions()) {
-        const Board board = fromFen(fen);
-        const Bitboard occupied = board.occupancy();
-        for (Square s = 0; s < SQUARE_COUNT; ++s)
-            EXPECT_EQ(board.queenAttacks(s), board.bishopAttacks(s, occupied) | board.rookAttacks(s, occupied))
-                << fen << " " << s;
+INSTANTIATE_TEST_SUITE_P(Attacks, SliderAttacks,
+                         testing::Values(SliderFunctions{"Tables", diagonalAttacks, straightAttacks},
+                                         SliderFunctions{"Scans", diagonalScan, straightScan}),
+                         [](const testing::TestParamInfo<SliderFunctions>& entry) {
+                             return std::string(entry.param.name);
+                         });
+
+// Tables of every index the processor can run, whichever one the engine
+// chose: every blocker subset of every square, each time with random pieces
+// off the blocking squares, gives the scans' answer.
+class SliderTableIndex : public testing::TestWithParam<SliderIndex> {};
+
+std::string indexName(SliderIndex index) {
+    switch (index) {
+    case SliderIndex::MULTIPLY: return "Multiply";
+    case SliderIndex::MULTIPLY_HALVES: return "MultiplyHalves";
+    case SliderIndex::PEXT: return "Pext";
     }
+    return "";
+}
+
+template <SliderIndex INDEX>
+void expectTablesMatchTheScans(const SliderTables& tables) {
+    std::mt19937_64 random(20261221);
+    for (Square s = 0; s < SQUARE_COUNT; ++s) {
+        using Scan = Bitboard (*)(Square, Bitboard);
+        for (const auto& [entry, scan] : {std::pair<SliderSquare, Scan>{tables.diagonal[s], diagonalScan},
+                                          std::pair<SliderSquare, Scan>{tables.straight[s], straightScan}}) {
+            Bitboard subset = 0;
+            do {
+                const Bitboard occupied = subset | (random() & random() & ~entry.mask);
+                ASSERT_EQ(entry.attacks[sliderSlot<INDEX>(entry, occupied)], scan(s, occupied)) << s << " " << occupied;
+                subset = (subset - entry.mask) & entry.mask;
+            } while (subset);
+        }
+    }
+}
+
+TEST_P(SliderTableIndex, MatchTheScansOnEveryBlockerSubset) {
+    const auto tables = std::make_unique<SliderTables>();
+    switch (GetParam()) {
+    case SliderIndex::MULTIPLY:
+        buildSliderTables(*tables, SliderIndex::MULTIPLY);
+        expectTablesMatchTheScans<SliderIndex::MULTIPLY>(*tables);
+        break;
+    case SliderIndex::MULTIPLY_HALVES:
+        buildSliderTables(*tables, SliderIndex::MULTIPLY_HALVES);
+        expectTablesMatchTheScans<SliderIndex::MULTIPLY_HALVES>(*tables);
+        break;
+    case SliderIndex::PEXT:
+#if defined(__x86_64__)
+        if (!__builtin_cpu_supports("bmi2")) GTEST_SKIP() << "no PEXT on this processor";
+        buildSliderTables(*tables, SliderIndex::PEXT);
+        expectTablesMatchTheScans<SliderIndex::PEXT>(*tables);
+#else
+        GTEST_SKIP() << "PEXT is an x86-64 instruction";
+#endif
+        break;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Attacks, SliderTableIndex,
+                         testing::Values(SliderIndex::MULTIPLY, SliderIndex::MULTIPLY_HALVES, SliderIndex::PEXT),
+                         [](const testing::TestParamInfo<SliderIndex>& entry) { return indexName(entry.param); });
+
+// A stale seed (after a change to the search, its generator or the masks)
+// still builds correct tables, but the search may then take a quarter of a
+// second at start-up instead of one magic per square: run quorvel-magics.
+TEST(MagicSeeds, FitTheirFirstMagic) {
+    for (SliderIndex index : {SliderIndex::MULTIPLY, SliderIndex::MULTIPLY_HALVES})
+        for (bool straight : {false, true})
+            for (Square s = 0; s < SQUARE_COUNT; ++s) {
+                const std::uint32_t seed = magicSeeds[index == SliderIndex::MULTIPLY_HALVES][straight][s];
+                ASSERT_EQ(magicAttempts(index, straight, s, seed, 1), 1) << indexName(index) << " " << straight << " " << s;
+            }
 }
 
 struct AttackCase {

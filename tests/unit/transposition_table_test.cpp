@@ -73,18 +73,28 @@ TEST(TranspositionTable, StoresOneEntryPerSlotAndReplacesAlways) {
     EXPECT_EQ(table.writes, 3u) << "clearing leaves the write counter alone";
 }
 
-// Clearing hands the pages back; every slot, not only a few near the start,
-// reads as zero again, and the table stays usable.
+// After a few stores clearing zeroes their slots, after many it hands the
+// pages back; either way every slot reads as zero again, two clears in a row
+// too, and the table stays usable.
 TEST(TranspositionTable, ClearEmptiesEverySlot) {
     HashTable table("t", 1);
-    for (std::uint64_t i = 0; i < table.size; ++i) table.put(i + table.size, HashData{1, 2, EXACT, EMPTY_MOVE});
-    table.clear();
-    for (std::uint64_t i = 0; i < table.size; ++i) {
-        ASSERT_EQ(table.entries[i].key, 0u) << i;
-        ASSERT_EQ(table.entries[i].data.depth, 0) << i;
+    // Few stores, scattered and some to one slot twice; then every slot.
+    for (const std::uint64_t stores : {std::uint64_t{300}, table.size}) {
+        SCOPED_TRACE(stores);
+        for (std::uint64_t i = 0; i < stores; ++i)
+            table.put((i * 7919) % table.size + table.size, HashData{1, 2, EXACT, EMPTY_MOVE});
+        table.put(7919 + table.size, HashData{1, 3, EXACT, EMPTY_MOVE});
+        table.clear();
+        for (std::uint64_t i = 0; i < table.size; ++i) {
+            ASSERT_EQ(table.entries[i].key, 0u) << i;
+            ASSERT_EQ(table.entries[i].data.depth, 0) << i;
+        }
+        table.clear();
+        table.put(5, HashData{3, 4, EXACT, EMPTY_MOVE});
+        ASSERT_NE(table.get(5), nullptr);
+        table.clear();
+        ASSERT_EQ(table.get(5), nullptr);
     }
-    table.put(5, HashData{3, 4, EXACT, EMPTY_MOVE});
-    ASSERT_NE(table.get(5), nullptr);
 }
 
 // A size the system cannot give leaves the table without entries, and the
