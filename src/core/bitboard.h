@@ -57,6 +57,15 @@ struct SquareName {
     constexpr operator std::string_view() const { return view(); }
 };
 
+// Files and ranks as square sets, for moving whole sets of pawns at once and
+// for the board's edges.
+inline constexpr Bitboard FILE_A = 0x0101010101010101ULL;
+inline constexpr Bitboard FILE_H = FILE_A << 7;
+inline constexpr Bitboard RANK_1 = 0xFF;
+inline constexpr Bitboard RANK_3 = RANK_1 << 16;
+inline constexpr Bitboard RANK_6 = RANK_1 << 40;
+inline constexpr Bitboard RANK_8 = RANK_1 << 56;
+
 using SquareTable = std::array<Bitboard, SQUARE_COUNT>;
 using SquareInts = std::array<std::int32_t, SQUARE_COUNT>;
 

@@ -40,8 +40,8 @@ static_assert(sizeof(SliderSquare) == (sizeof(void*) == 8 ? 32 : 24));
 
 namespace detail {
 
-inline constexpr Bitboard EDGE_FILES = 0x8181818181818181ULL;
-inline constexpr Bitboard EDGE_RANKS = 0xFF000000000000FFULL;
+inline constexpr Bitboard EDGE_FILES = FILE_A | FILE_H;
+inline constexpr Bitboard EDGE_RANKS = RANK_1 | RANK_8;
 
 constexpr int slotCount(const SquareTable& masks) {
     int count = 0;

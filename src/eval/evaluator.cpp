@@ -1,25 +1,8 @@
 #include "eval/evaluator.h"
 
-#include <bit>
-
-// A portable x86 binary has no popcount instruction to count bits with, but
-// nearly every processor that runs it has one. The evaluation, the only hot
-// user of bit counts, is therefore compiled twice from one body: once for any
-// processor and once for those with the instruction, and the choice between
-// them is made once, at start-up.
-#if (defined(__x86_64__) || defined(__i386__)) && !defined(__POPCNT__) && (defined(__GNUC__) || defined(__clang__))
-#define QUORVEL_POPCOUNT_DISPATCH 1
-#endif
+#include "core/popcount_choice.h"
 
 namespace {
-
-// popCount is the portable count; std::popcount becomes the instruction only
-// when inlined into code compiled for it.
-template <bool HARDWARE_POPCOUNT>
-[[gnu::always_inline]] inline int countBits(Bitboard b) {
-    if constexpr (HARDWARE_POPCOUNT) return std::popcount(b);
-    else return popCount(b);
-}
 
 template <bool HARDWARE_POPCOUNT>
 [[gnu::always_inline]] inline std::int32_t material(const std::int32_t* values, const Board& board) {
@@ -91,12 +74,7 @@ __attribute__((target("popcnt"))) std::int32_t scoreWithPopcount(const std::int3
 
 using ScoreFunction = std::int32_t (*)(const std::int32_t*, const Board&);
 
-ScoreFunction chooseScore() {
-    __builtin_cpu_init(); // may run before the runtime's own constructors
-    return __builtin_cpu_supports("popcnt") ? scoreWithPopcount : scorePortable;
-}
-
-const ScoreFunction scoreFunction = chooseScore();
+const ScoreFunction scoreFunction = processorHasPopcount() ? scoreWithPopcount : scorePortable;
 
 #endif
 

@@ -1,10 +1,9 @@
 #include "moves/legal_moves.h"
 
 #include <array>
-#include <bit>
 
+#include "core/popcount_choice.h"
 #include "moves/move_legality.h"
-#include "moves/square_masks.h"
 
 namespace {
 
@@ -60,20 +59,12 @@ struct ListSink {
     }
 };
 
-// Counting is all bit counts, so, as for the evaluation, a portable x86
-// binary counts with the instruction where the processor has one: the count
-// is compiled twice and one is chosen at start-up.
-#if (defined(__x86_64__) || defined(__i386__)) && !defined(__POPCNT__) && (defined(__GNUC__) || defined(__clang__))
-#define QUORVEL_COUNT_DISPATCH 1
-#endif
-
+// Counting is all bit counts: the count is compiled for the processor's
+// popcount instruction too, and chosen at start-up (core/popcount_choice.h).
 template <bool INSTRUCTION>
 struct CountSink {
     std::uint64_t count = 0;
-    static std::uint64_t bits(Bitboard b) {
-        if constexpr (INSTRUCTION) return static_cast<std::uint64_t>(std::popcount(b));
-        else return static_cast<std::uint64_t>(popCount(b));
-    }
+    static std::uint64_t bits(Bitboard b) { return static_cast<std::uint64_t>(countBits<INSTRUCTION>(b)); }
     void add(const Move&) { ++count; }
     void add(Square, Bitboard targets) { count += bits(targets); }
     void addPawns(Square, Bitboard targets, Bitboard lastRank) { addPawnSet(targets, 0, lastRank); }
@@ -228,15 +219,12 @@ template <bool INSTRUCTION>
     return sink.count;
 }
 
-#ifdef QUORVEL_COUNT_DISPATCH
+#ifdef QUORVEL_POPCOUNT_DISPATCH
 std::uint64_t countPortable(const Board& board) { return count<false>(board); }
 __attribute__((target("popcnt"))) std::uint64_t countWithInstruction(const Board& board) { return count<true>(board); }
 
 using CountFunction = std::uint64_t (*)(const Board&);
-const CountFunction countFunction = [] {
-    __builtin_cpu_init(); // may run before the runtime's own constructors
-    return __builtin_cpu_supports("popcnt") ? countWithInstruction : countPortable;
-}();
+const CountFunction countFunction = processorHasPopcount() ? countWithInstruction : countPortable;
 #endif
 
 } // namespace
@@ -247,7 +235,7 @@ void generateLegalMoves(const Board& board, MoveIterator& list) {
 }
 
 std::uint64_t countLegalMoves(const Board& board) {
-#ifdef QUORVEL_COUNT_DISPATCH
+#ifdef QUORVEL_POPCOUNT_DISPATCH
     return countFunction(board);
 #else
     return count<false>(board);

@@ -1,6 +1,5 @@
 #include "board/board.h"
 #include "moves/move.h"
-#include "moves/square_masks.h"
 
 namespace {
 
