@@ -79,7 +79,7 @@ public:
     std::string applyMoves(const std::string& moves);
     std::string playMoves(const std::string& moves); // as applyMoves, from this position
     // The legal move the coordinate text names, or the empty move.
-    Move legalMoveFromText(const std::string& token);
+    Move legalMoveFromText(const std::string& token) const;
     void testMoveGeneration();
 
     // True when the board's redundant views agree (invariants 1 to 6 and the key).

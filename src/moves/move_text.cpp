@@ -1,5 +1,6 @@
 #include "board/board.h"
 #include "core/string_util.h"
+#include "moves/legal_moves.h"
 #include "moves/move.h"
 
 namespace {
@@ -30,22 +31,17 @@ std::string Board::applyMoves(const std::string& moves) {
     return playMoves(moves);
 }
 
-Move Board::legalMoveFromText(const std::string& token) {
+Move Board::legalMoveFromText(const std::string& token) const {
     if (token.size() < 4) return EMPTY_MOVE;
     const Square from = squareFromText(token[0], token[1]);
     const Square to = squareFromText(token[2], token[3]);
     if (from == NO_SQUARE || to == NO_SQUARE || squares[from] == EMPTY) return EMPTY_MOVE;
-    const Piece promotion = promotionFromText(token, squares[from], to, sideToMove);
+    const Move named{from, to, promotionFromText(token, squares[from], to, sideToMove), DEFAULT_MOVE_SCORE};
     MoveIterator list;
-    generateCaptures(list, sideToMove);
-    generateNonCaptures(list, sideToMove);
+    generateLegalMoves(*this, list);
     while (list.hasNext()) {
         const Move& move = list.next();
-        if (move.from != from || move.to != to || move.promotion != promotion) continue;
-        MoveBackup backup;
-        if (!doLegalMove(move, backup)) return EMPTY_MOVE;
-        undoMove(backup);
-        return move;
+        if (move.sameMove(named)) return move;
     }
     return EMPTY_MOVE;
 }

@@ -100,9 +100,8 @@ SearchLimits SearchAgent::limitsForMode() const {
     }
     limits.infinite = limits.infinite || waitForStop;
     // Only the legal ones; when none is legal every move is searched.
-    Board position = board;
     for (const std::string& text : searchMoves) {
-        const Move move = position.legalMoveFromText(text);
+        const Move move = board.legalMoveFromText(text);
         if (!move.isEmpty()) limits.searchMoves.push_back(move);
     }
     // A negative time (some interfaces send a negative clock after a time

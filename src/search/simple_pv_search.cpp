@@ -4,6 +4,7 @@
 
 #include "core/clock.h"
 #include "core/output.h"
+#include "moves/legal_moves.h"
 #include "moves/move_legality.h"
 #include "moves/staged_moves.h"
 
@@ -204,21 +205,11 @@ bool SimplePVSearch::isDraw(const Board& board) const {
     return board.halfMoveClock > 99;
 }
 
-std::int32_t SimplePVSearch::drawScore(Board& board, std::int32_t ply) const {
+std::int32_t SimplePVSearch::drawScore(const Board& board, std::int32_t ply) const {
     // A mate on the hundredth half-move ends the game before the fifty-move
-    // rule can: the rare case pays for a move generation.
+    // rule can: the rare case pays for counting the legal moves.
     if (board.halfMoveClock <= 99 || !board.isAttacked(board.sideToMove, KING)) return 0;
-    MoveIterator list;
-    board.generateCaptures(list, board.sideToMove);
-    board.generateNonCaptures(list, board.sideToMove);
-    while (list.hasNext()) {
-        MoveBackup backup;
-        if (board.doLegalMove(list.next(), backup)) {
-            board.undoMove(backup);
-            return 0;
-        }
-    }
-    return ply - INFINITE_SCORE;
+    return countLegalMoves(board) == 0 ? ply - INFINITE_SCORE : 0;
 }
 
 std::int32_t SimplePVSearch::pvSearch(Board& board, std::int32_t alpha, std::int32_t beta, std::int32_t depth,

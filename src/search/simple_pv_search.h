@@ -44,7 +44,7 @@ public:
     bool isDraw(const Board& board) const;
     // The score of a node the draw test found drawn: 0, unless the fifty-move
     // count ran out with the side to move checkmated, which is a mate.
-    std::int32_t drawScore(Board& board, std::int32_t ply) const;
+    std::int32_t drawScore(const Board& board, std::int32_t ply) const;
 
     static std::string moveToString(const Move& move);
     static std::string pvToString(const PvLine& line);
