@@ -102,9 +102,10 @@ TEST_F(BusyCoreTest, ClockBudgetIsWallTimeOnABusyCore) {
 }
 
 // The moves-to-go guess counts plies: without a floor it gave a third of the
-// clock to move 37 and half of it to move 38. With an increment the floor is
-// a fifth of the clock; in sudden death, where nothing refills the clock, a
-// twentieth less the interface's cost of a move.
+// clock to move 37 and half of it to move 38. Without moves to go a move gets
+// a twentieth of the clock; in sudden death, where nothing refills the clock,
+// less the interface's cost of a move. (A fifth with an increment drained a
+// 1+0.01 clock to the reserve.)
 TEST_F(TimeLimitTest, NearMoveFortyAMoveGetsItsShareOfTheClock) {
     struct Case {
         const char* counters;
@@ -112,8 +113,9 @@ TEST_F(TimeLimitTest, NearMoveFortyAMoveGetsItsShareOfTheClock) {
         std::chrono::milliseconds budget;
     };
     const Case cases[] = {
-        {" w KQkq - 0 37", "go wtime 6000 btime 6000 winc 10 binc 10", 1200ms},
-        {" b KQkq - 0 38", "go wtime 6000 btime 6000 winc 10 binc 10", 1200ms},
+        {" w KQkq - 0 37", "go wtime 6000 btime 6000 winc 10 binc 10", 300ms},
+        {" b KQkq - 0 38", "go wtime 6000 btime 6000 winc 10 binc 10", 300ms},
+        {" w KQkq - 0 45", "go wtime 1000 btime 1000 winc 10 binc 10", 50ms},
         {" w KQkq - 0 37", "go wtime 6000 btime 6000", 280ms},
         {" b KQkq - 0 80", "go wtime 6000 btime 6000 winc 0 binc 0", 280ms},
     };
