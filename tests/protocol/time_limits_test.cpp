@@ -36,6 +36,8 @@ const std::string KIWIPETE = "position fen " + KIWIPETE_FEN + " w KQkq - 0 1";
 // core, 0.55 s on a loaded one.
 const std::string HEAVY_MIDDLEGAME =
     "position fen r4rk1/2pqbp1p/ppn1p3/3p1bp1/P2PnB2/NQP1PN2/1P2BPPP/R3K2R w KQ - 0 13";
+// A first iteration of a few hundred nodes: the budget decides, in every build.
+const std::string ITALIAN_FEN = "r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R";
 const std::string ROOK_ENDING = "position fen 8/8/3K4/8/8/8/1k6/7R w - - 35 106";
 
 class TimeLimitTest : public session::SearchSession {
@@ -89,9 +91,9 @@ protected:
 
     // With 100 ms on the clock only the hard deadline ends that first
     // iteration before the flag falls.
-    void expectAHeavyFirstIterationToEndWithinTheClock() {
+    void expectAHeavyFirstIterationToEndWithinTheClock(std::chrono::milliseconds within) {
         const Search s = run(HEAVY_MIDDLEGAME, "go wtime 100 btime 100 winc 10 binc 10");
-        EXPECT_LT(s.took, 70ms) << "the clock (100 ms) is nearly down";
+        EXPECT_LT(s.took, within) << "the clock is 100 ms";
         session::expectScoredLegalAnswer(HEAVY_MIDDLEGAME, s);
     }
 
@@ -144,7 +146,7 @@ TEST_F(TimeLimitTest, NearMoveFortyAMoveGetsItsShareOfTheClock) {
         {" b KQkq - 0 80", "go wtime 6000 btime 6000 winc 0 binc 0", 280ms},
     };
     for (const Case& c : cases) {
-        expectAnswerWithin("position fen " + KIWIPETE_FEN + c.counters, c.go, c.budget, LATE_ALONE);
+        expectAnswerWithin("position fen " + ITALIAN_FEN + c.counters, c.go, c.budget, LATE_ALONE);
     }
 }
 
@@ -189,10 +191,11 @@ TEST_F(TimeLimitTest, InfiniteSearchWithADepthStillWaitsForStop) {
 
 TEST_F(TimeLimitTest, ShortClocksPrintNothingFalse) { expectShortClocksPrintNothingFalse(); }
 
-TEST_F(TimeLimitTest, AHeavyFirstIterationEndsWithinTheClock) { expectAHeavyFirstIterationToEndWithinTheClock(); }
+// Alone it answers with most of the reserve left; a loaded core may take that.
+TEST_F(TimeLimitTest, AHeavyFirstIterationEndsWithinTheClock) { expectAHeavyFirstIterationToEndWithinTheClock(70ms); }
 
 TEST_F(BusyCoreTest, AHeavyFirstIterationEndsWithinTheClockOnABusyCore) {
-    expectAHeavyFirstIterationToEndWithinTheClock();
+    expectAHeavyFirstIterationToEndWithinTheClock(100ms);
 }
 
 TEST_F(TimeLimitTest, AShortSuddenDeathClockSearchesPastDepthOne) { expectAShortSuddenDeathClockToSearchPastDepthOne(); }
