@@ -1,6 +1,5 @@
 #include "core/string_util.h"
 
-#include <cerrno>
 #include <cstdlib>
 #include <exception>
 #include <limits>
@@ -47,11 +46,17 @@ std::string substringAfter(const std::string& text, const std::string& marker) {
 }
 
 std::int32_t stringToInt(const std::string& text) {
-    errno = 0;
-    const long long value = std::strtoll(text.c_str(), nullptr, 10);
+    const std::int64_t value = stringToInt64(text);
     if (value > std::numeric_limits<std::int32_t>::max()) return std::numeric_limits<std::int32_t>::max();
     if (value < std::numeric_limits<std::int32_t>::min()) return std::numeric_limits<std::int32_t>::min();
     return static_cast<std::int32_t>(value);
+}
+
+std::int64_t stringToInt64(const std::string& text) {
+    // strtoll saturates at the ends of its range, which is the 64-bit range
+    // on every platform the engine builds for.
+    const long long value = std::strtoll(text.c_str(), nullptr, 10);
+    return static_cast<std::int64_t>(value);
 }
 
 std::string substringBetween(const std::string& text, const std::string& start, const std::string& end) {

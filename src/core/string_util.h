@@ -24,6 +24,8 @@ std::string substringAfter(const std::string& text, const std::string& marker);
 // Leading decimal integer as strtol reads it (white space, sign, digits); 0 if
 // none. A number beyond the 32-bit range is clamped to the nearest 32-bit value.
 std::int32_t stringToInt(const std::string& text);
+// The same for counts that need the 64-bit range, such as a node limit.
+std::int64_t stringToInt64(const std::string& text);
 
 // The text after the first start marker up to the first end marker, where the
 // end marker is searched from the start of the text; the rest of the text when

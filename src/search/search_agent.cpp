@@ -75,6 +75,7 @@ SearchLimits SearchAgent::limitsForMode() const {
     case SEARCH_MOVETIME:
         limits.depthLimited = false;
         limits.timeLimit = timeToThink();
+        limits.hardLimit = hardDeadline(limits.timeLimit);
         break;
     case SEARCH_DEPTH: limits.maxDepth = depth; break;
     case SEARCH_INFINITE: limits.infinite = true; break;
@@ -84,8 +85,12 @@ SearchLimits SearchAgent::limitsForMode() const {
     if (moveTimeLimit) {
         limits.timeLimit = limits.depthLimited ? *moveTimeLimit : std::min(limits.timeLimit, *moveTimeLimit);
         limits.depthLimited = false;
+        const std::int32_t moveTimeDeadline = std::max<std::int32_t>(*moveTimeLimit, HARD_LIMIT_FLOOR);
+        limits.hardLimit = limits.hardLimit == 0 ? moveTimeDeadline : std::min(limits.hardLimit, moveTimeDeadline);
     }
-    if (nodesLimit) limits.nodeLimit = static_cast<std::uint64_t>(std::max<std::int32_t>(1, *nodesLimit));
+    // A node limit never ends the first iteration, so one of 1 (or less, as
+    // "go nodes 0" and "go nodes -7" ask) searches exactly one.
+    if (nodesLimit) limits.nodeLimit = static_cast<std::uint64_t>(std::max<std::int64_t>(1, *nodesLimit));
     if (mateLimit && *mateLimit > 0) {
         limits.mateLimit = *mateLimit;
     }
@@ -118,15 +123,14 @@ std::int32_t SearchAgent::timeToThink() const {
     const std::int64_t t = black ? blackTime : whiteTime;
     if (t <= 0) return 0;
     // The moves-to-go guess counts plies, so it is near the end of the clock
-    // well before move 40. With an increment or a control ahead at least five
-    // moves keeps one move from spending half the clock. In sudden death
-    // nothing refills the clock: a fifth of it a move would leave about 10 ms
-    // by move 50 of a 10 s game, so every move keeps 19/20 of what is left.
+    // well before move 40. Without moves to go every move keeps 19/20 of
+    // what is left: a fifth a move drained the clock to the reserve by move
+    // 50, and a small increment does not refill it. With a control ahead at
+    // least five moves keeps one move from spending half the clock.
     const bool suddenDeath = movesToGo == 0 && (black ? blackIncrement : whiteIncrement) <= 0;
     std::int64_t divisor = 5;
     if (movesToGo == 0) {
-        const std::int64_t floor = suddenDeath ? SUDDEN_DEATH_DIVISOR : 5;
-        divisor = std::max<std::int64_t>(floor, 40 - static_cast<std::int64_t>(board.moveCounter));
+        divisor = std::max<std::int64_t>(SUDDEN_DEATH_DIVISOR, 40 - static_cast<std::int64_t>(board.moveCounter));
     } else if (movesToGo >= 2) {
         divisor = movesToGo;
     }
@@ -134,9 +138,27 @@ std::int32_t SearchAgent::timeToThink() const {
     // The interface charges every move a little more than the engine spent
     // (about 15 ms through xboard and polyglot). With nothing to refill the
     // clock that cost is paid from it, so the moves planned for pay it too.
-    if (suddenDeath) budget = std::max<std::int64_t>(0, budget - MOVE_OVERHEAD);
+    // Below about 750 ms that would leave nothing, and a search of a few
+    // milliseconds a move would stop the clock above the reserve at depth 1;
+    // half the share of the clock above the reserve still grows with the
+    // clock and falls smoothly to nothing at the reserve.
+    if (suddenDeath)
+        budget = std::max<std::int64_t>({0, budget - MOVE_OVERHEAD, (t - TRANSPORT_RESERVE) / (2 * divisor)});
     const std::int64_t payable = t - std::min<std::int64_t>(t, TRANSPORT_RESERVE);
     return static_cast<std::int32_t>(std::min(budget, payable));
+}
+
+std::int32_t SearchAgent::hardDeadline(std::int32_t budget) const {
+    if (searchMode != SEARCH_TIME && searchMode != SEARCH_MOVETIME) return 0;
+    std::int64_t deadline = std::max<std::int64_t>(budget, HARD_LIMIT_FLOOR);
+    if (searchMode == SEARCH_TIME) {
+        // A first iteration may take a second on a loaded machine; a quarter
+        // of what is left above the reserve is well short of a flag, and the
+        // clock still lasts many moves cut off like that.
+        const std::int64_t t = board.sideToMove == BLACK ? blackTime : whiteTime;
+        deadline = std::max(deadline, (t - TRANSPORT_RESERVE) / HARD_LIMIT_DIVISOR);
+    }
+    return static_cast<std::int32_t>(std::min<std::int64_t>(deadline, INT32_MAX));
 }
 
 void SearchAgent::resetLimits() {

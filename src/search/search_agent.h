@@ -23,15 +23,26 @@ enum SearchMode : std::int32_t {
 inline constexpr std::int32_t MAX_SEARCH_DEPTH = 40;
 
 // What one search run is allowed to do, fixed when the search is started.
-// Every limit set here holds at once and the first one reached ends the
-// search: the deepest iteration, the time (unless depthLimited), the nodes,
-// a mate found within mateLimit moves and "stop".
+// Every search the engine has obeys these the same way. Every limit set here
+// holds at once and the first one reached ends the search: the deepest
+// iteration, the time (unless depthLimited), the hard deadline, the nodes, a
+// mate found within mateLimit moves and "stop".
+//
+// The soft limits (timeLimit, nodeLimit) never end the first iteration, so
+// that the move played was searched. Only "stop" and hardLimit do; the answer
+// of a first iteration cut off is then the best root move whose search
+// finished in it, else the first legal move (see root_answer.h).
 struct SearchLimits {
     std::int32_t maxDepth = MAX_SEARCH_DEPTH;
     bool depthLimited = true;   // true: no time limit
     bool infinite = false;      // the answer waits for "stop"
     std::int32_t timeLimit = 0; // milliseconds of wall time; never ends the first iteration
-    std::uint64_t nodeLimit = 0; // 0: none
+    // Milliseconds of wall time from the search's start after which the
+    // search ends wherever it is, the first iteration too; 0: none. Every
+    // search under a clock or a movetime has one, so that an expensive first
+    // iteration cannot lose on time.
+    std::int32_t hardLimit = 0;
+    std::uint64_t nodeLimit = 0; // 0: none; never ends the first iteration
     std::int32_t mateLimit = 0;  // moves of the side to move; 0: none
     // A game under the clock: a single legal move is played after one
     // iteration, since nothing deeper can change it.
@@ -54,11 +65,17 @@ inline SearchLimits depthLimits(std::int32_t depth) {
 // not grow with the clock; a clock below it gets only the first iteration.
 inline constexpr std::int32_t TRANSPORT_RESERVE = 50;
 
-// The smallest share of a sudden-death clock (no increment, no moves to go)
-// one move may spend: one twentieth, less what the interface takes for the
-// move on top of the engine's own time.
+// Without moves to go a move spends at most a twentieth of the clock, so
+// that the clock lasts the game; in sudden death less what the interface
+// takes for the move on top of the engine's own time.
 inline constexpr std::int64_t SUDDEN_DEATH_DIVISOR = 20;
 inline constexpr std::int64_t MOVE_OVERHEAD = 20;
+
+// The hard deadline of a search under the clock: this share of the clock
+// above the reserve, and never less than the budget nor HARD_LIMIT_FLOOR, so
+// that even a nearly empty clock lets a small first iteration finish.
+inline constexpr std::int64_t HARD_LIMIT_DIVISOR = 4;
+inline constexpr std::int64_t HARD_LIMIT_FLOOR = 5;
 
 inline const std::string DEFAULT_HASH_TABLE_NAME = "DefaultHashTable";
 
@@ -90,6 +107,9 @@ public:
     std::string setMoves(const std::string& moves);
     std::string setFenAndMoves(const std::string& fen, const std::string& moves);
     std::int32_t timeToThink() const;
+    // The hard deadline for a budget of timeToThink(); 0 outside the clock
+    // and movetime.
+    std::int32_t hardDeadline(std::int32_t budget) const;
     SearchLimits limitsForMode() const;
 
     // Both answer false, and write an "info string", when the table cannot be
@@ -129,7 +149,7 @@ public:
     // "go" did not name them.
     std::optional<std::int32_t> depthLimit;
     std::optional<std::int32_t> moveTimeLimit;
-    std::optional<std::int32_t> nodesLimit;
+    std::optional<std::int64_t> nodesLimit;
     std::optional<std::int32_t> mateLimit;
     bool waitForStop = false;             // "infinite" anywhere in the line
     std::vector<std::string> searchMoves; // as typed; the illegal ones are dropped at the start

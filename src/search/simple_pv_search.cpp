@@ -7,6 +7,7 @@
 #include "moves/legal_moves.h"
 #include "moves/move_legality.h"
 #include "moves/staged_moves.h"
+#include "search/root_answer.h"
 
 namespace {
 
@@ -40,6 +41,7 @@ void SimplePVSearch::setLimits(const SearchLimits& limits) {
     depthLimited = limits.depthLimited;
     infinite = limits.infinite;
     timeLimit = limits.timeLimit;
+    hardLimit = limits.hardLimit;
     nodeLimit = limits.nodeLimit;
     mateLimit = limits.mateLimit;
     underClock = limits.underClock;
@@ -63,10 +65,6 @@ void SimplePVSearch::search(const Board& position) {
     agent.searching.store(false);
     if (!bestMove.isEmpty()) {
         if (uciOutput) writeLine("bestmove " + moveToString(bestMove));
-    } else if (!firstLegalMove.isEmpty()) {
-        // No iteration accepted a move (no time or an early stop), but a
-        // legal move must still be played.
-        if (uciOutput) writeLine("bestmove " + moveToString(firstLegalMove));
     } else {
         writeLine("bestmove (none)");
     }
@@ -77,11 +75,13 @@ bool SimplePVSearch::shouldStop() {
     if (stopped) return true;
     if (!agent.searching.load(std::memory_order_relaxed)) {
         stopped = true;
-    } else if (nodeLimit != 0 && nodes >= nodeLimit) {
+    } else if (nodeLimit != 0 && softLimitsArmed && nodes >= nodeLimit) {
         stopped = true;
-    } else if (!depthLimited && clockArmed && --testsUntilClockRead == 0) {
+    } else if ((hardLimit != 0 || (!depthLimited && softLimitsArmed)) && --testsUntilClockRead == 0) {
         testsUntilClockRead = CLOCK_READ_INTERVAL;
-        stopped = wallMicros() - startTime >= static_cast<std::int64_t>(timeLimit) * 1000;
+        const std::int64_t elapsed = wallMicros() - startTime;
+        stopped = (hardLimit != 0 && elapsed >= static_cast<std::int64_t>(hardLimit) * 1000) ||
+                  (!depthLimited && softLimitsArmed && elapsed >= static_cast<std::int64_t>(timeLimit) * 1000);
     }
     return stopped;
 }
@@ -125,7 +125,7 @@ std::int32_t SimplePVSearch::rootSearch(Board& board) {
     }
     nodes = 0;
     stopped = false;
-    clockArmed = false;
+    softLimitsArmed = false;
 
     // 3. Without a legal move the game is over: say how, and search nothing.
     if (firstLegalMove.isEmpty()) {
@@ -165,8 +165,10 @@ std::int32_t SimplePVSearch::rootSearch(Board& board) {
             const std::int32_t s = -pvSearch(board, -INFINITE_SCORE, -best, d - 1, 0, childLine, true);
             move.score = s;
             board.undoMove(backup);
-            // A result that arrives after the stop is never accepted.
-            if (s > best && !shouldStop()) {
+            // A result that arrives after the stop is never accepted: some
+            // of its subtrees were cut short. One whose search saw no stop is
+            // whole, however late it came.
+            if (s > best && !stopped) {
                 bestMove = Move{move.from, move.to, move.promotion, s};
                 best = s;
                 iterationPv = childLine;
@@ -185,10 +187,28 @@ std::int32_t SimplePVSearch::rootSearch(Board& board) {
         if (stopped || (underClock && legal == 1)) break;
         if (mateLimit > 0 && accepted && bestMove.score > MATE_THRESHOLD && mateInMoves(bestMove.score) <= mateLimit)
             break;
-        clockArmed = true;
+        softLimitsArmed = true;
         accumulated += (wallMicros() - iterationStart) / 1000;
     }
+
+    // 8. A first iteration cut off before any root move was searched to its
+    //    end still answers with a legal move, and clients still read a score
+    //    and a pv for it.
+    const RootAnswer answer = rootAnswer(bestMove, firstLegalMove);
+    if (!answer.searched) {
+        bestMove = answer.move;
+        bestMove.score = staticScoreOf(board, answer.move);
+        if (uciOutput) writeIterationLines(1, PvLine{});
+    }
     return bestMove.score;
+}
+
+std::int32_t SimplePVSearch::staticScoreOf(Board& board, const Move& move) {
+    MoveBackup backup;
+    board.doMove(move, backup);
+    const std::int32_t s = -evaluator.evaluate(board);
+    board.undoMove(backup);
+    return s;
 }
 
 bool SimplePVSearch::isDraw(const Board& board) const {

@@ -33,8 +33,9 @@ public:
 
     std::int32_t rootSearch(Board& board);
     // The one stop rule of the root loop and of every node: "stop" (the
-    // agent's flag cleared) or the time limit. Once true it stays true for the
-    // rest of the search, so that nothing found after it is trusted.
+    // agent's flag cleared), the hard deadline, or, once the first iteration
+    // is done, the time and node limits. Once true it stays true for the rest
+    // of the search, so that nothing found after it is trusted.
     bool shouldStop();
 
     std::int32_t pvSearch(Board& board, std::int32_t alpha, std::int32_t beta, std::int32_t depth, std::int32_t ply,
@@ -56,6 +57,7 @@ public:
     std::int32_t score = 0;
     bool uciOutput = true;
     std::int32_t timeLimit = 0;
+    std::int32_t hardLimit = 0; // 0: none
     std::int64_t startTime = 0; // wallMicros() when the search began
     std::uint64_t nodes = 0;
     std::int32_t searchTime = 0;
@@ -65,13 +67,16 @@ public:
     std::int32_t mateLimit = 0;     // 0: none
     bool underClock = false;
     std::vector<Move> searchMoves;  // empty: every root move
-    // The clock may end the search only once the first iteration is done, so
-    // that every move played was searched.
-    bool clockArmed = false;
+    // The time and node limits may end the search only once the first
+    // iteration is done, so that every move played was searched.
+    bool softLimitsArmed = false;
     Evaluator evaluator;
 
 private:
     void writeIterationLines(std::int32_t depth, const PvLine& line) const;
+    // The static score of the position the move leaves, for the side that
+    // makes it.
+    std::int32_t staticScoreOf(Board& board, const Move& move);
     // A result found after the stop may rest on subtrees cut short, so the
     // table takes nothing once the stop is seen.
     void store(const Board& board, std::int32_t score, std::int32_t depth, std::int32_t ply, std::int32_t flag,

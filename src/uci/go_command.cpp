@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -28,11 +29,18 @@ bool hasWord(const std::vector<std::string>& words, const std::string& word) {
 
 // The number after a keyword that may stand anywhere in the line; the last
 // occurrence counts, as a later word overrides an earlier one.
-std::optional<std::int32_t> limitAfter(const std::vector<std::string>& words, const std::string& keyword) {
-    std::optional<std::int32_t> value;
+std::optional<std::int64_t> limitAfter(const std::vector<std::string>& words, const std::string& keyword) {
+    std::optional<std::int64_t> value;
     for (std::size_t i = 1; i < words.size(); ++i)
-        if (words[i] == keyword) value = i + 1 < words.size() ? stringToInt(words[i + 1]) : 0;
+        if (words[i] == keyword) value = i + 1 < words.size() ? stringToInt64(words[i + 1]) : 0;
     return value;
+}
+
+// The same for the limits of 32 bits, a larger number read as the largest.
+std::optional<std::int32_t> limit32After(const std::vector<std::string>& words, const std::string& keyword) {
+    const std::optional<std::int64_t> value = limitAfter(words, keyword);
+    if (!value) return std::nullopt;
+    return static_cast<std::int32_t>(std::clamp<std::int64_t>(*value, INT32_MIN, INT32_MAX));
 }
 
 bool looksLikeMove(const std::string& word) {
@@ -88,10 +96,10 @@ void goCommand(Uci& uci) {
     // Whatever the mode, the other limits named anywhere in the line hold
     // too, and the first one reached ends the search: "go depth 20 movetime
     // 300" ends after 300 ms, "go nodes 5000 depth 4" at whichever comes first.
-    agent.depthLimit = limitAfter(words, "depth");
-    agent.moveTimeLimit = limitAfter(words, "movetime");
+    agent.depthLimit = limit32After(words, "depth");
+    agent.moveTimeLimit = limit32After(words, "movetime");
     agent.nodesLimit = limitAfter(words, "nodes");
-    agent.mateLimit = limitAfter(words, "mate");
+    agent.mateLimit = limit32After(words, "mate");
     agent.waitForStop = hasWord(words, "infinite");
     agent.searchMoves = searchMovesOf(words);
     agent.startSearch();

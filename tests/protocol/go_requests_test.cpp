@@ -25,6 +25,10 @@ using session::Search;
 const std::string ITALIAN = "position fen r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 2 3";
 const std::string MATE_IN_TWO = "position fen k7/8/2K5/8/8/8/8/7R w - - 0 1";
 const std::string MATE_IN_THREE = "position fen 1k6/8/3K4/8/8/8/8/7R w - - 0 1";
+// The first moves generated lose material: the queen for a defended pawn,
+// a knight for a pawn.
+const std::string QUEEN_AND_PAWNS = "position fen 4k3/8/2p5/3p4/8/8/8/3QK3 w - - 0 1";
+const std::string KIWIPETE = "position fen r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1";
 
 class GoRequestTest : public session::SearchSession {
 protected:
@@ -74,6 +78,34 @@ TEST_F(GoRequestTest, NodesEndTheSearchNearTheirCount) {
         EXPECT_LE(found.back().nodes, limit + 100) << "hardly past the count";
         EXPECT_GE(found.back().nodes, limit / 10);
         EXPECT_TRUE(legal::isLegal(Board(), s.best));
+    }
+}
+
+// A node limit used to end the first iteration and play a half-searched
+// move (the first generated), without a score line. It never ends the first
+// iteration now; a limit below 1 means that iteration alone.
+TEST_F(GoRequestTest, ANodeLimitNeverEndsTheFirstIteration) {
+    struct Case {
+        const std::string& position;
+        const char* go;
+        const char* unsearched; // the first move generated, which loses material
+        int iterations;         // 0: any number
+    };
+    const Case cases[] = {
+        {QUEEN_AND_PAWNS, "go nodes 1", "d1d5", 1},     {QUEEN_AND_PAWNS, "go nodes 3", "d1d5", 1},
+        {QUEEN_AND_PAWNS, "go nodes 5", "d1d5", 1},     {KIWIPETE, "go nodes 0", "e5g6", 1},
+        {KIWIPETE, "go nodes -7", "e5g6", 1},           {KIWIPETE, "go nodes 1000", "e5g6", 1},
+        {KIWIPETE, "go nodes 10000", "e5g6", 1},        {KIWIPETE, "go nodes 10000 depth 3", "e5g6", 1},
+        {KIWIPETE, "go nodes 500000", "e5g6", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.position + " / " + c.go);
+        const Search s = run(c.position, c.go);
+        EXPECT_NE(s.best, c.unsearched);
+        if (c.iterations > 0) {
+            EXPECT_EQ(depthLines(s.lines), c.iterations);
+        }
+        session::expectScoredLegalAnswer(c.position, s);
     }
 }
 
@@ -145,6 +177,8 @@ TEST_F(GoRequestTest, ADepthAfterAnyKeywordIsTheDepthSearched) {
     const Case cases[] = {
         {"go nodes 100000000 depth 4", 4}, {"go mate 2 depth 4", 4}, {"go searchmoves e2e4 depth 7", 7},
         {"go movestogo 5 depth 6", 6},     {"go ponder depth 3", 3}, {"go depth 3 searchmoves e2e4 d2d4", 3},
+        // 2^32 + 1 nodes: cut to 32 bits it would be a limit of 1.
+        {"go nodes 4294967297 depth 3", 3},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.go);

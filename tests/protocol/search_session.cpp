@@ -31,6 +31,16 @@ std::vector<Iteration> iterationsOf(const std::vector<std::string>& lines) {
     return found;
 }
 
+void expectScoredLegalAnswer(const std::string& position, const Search& s) {
+    const auto board = legal::positionFromCommand(position);
+    ASSERT_TRUE(board.has_value()) << position;
+    EXPECT_TRUE(legal::isLegal(*board, s.best)) << s.best;
+    const auto found = iterationsOf(s.lines);
+    ASSERT_FALSE(found.empty()) << "no score line before the answer";
+    ASSERT_FALSE(found.back().pv.empty());
+    EXPECT_EQ(found.back().pv.front(), s.best) << "the last score line is not the answer's";
+}
+
 bool isDepthLine(const std::string& line) { return std::regex_match(line, DEPTH_LINE); }
 
 int depthLines(const std::vector<std::string>& lines) {

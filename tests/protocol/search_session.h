@@ -44,6 +44,10 @@ struct Iteration {
 std::optional<Iteration> iterationOf(const std::string& line);
 // The iteration lines of a search, in order.
 std::vector<Iteration> iterationsOf(const std::vector<std::string>& lines);
+// The answer is a legal move of the position the "position" line set, and a
+// score line before it shows that move first in its pv, so that a client
+// always reads a score and a pv for the move played.
+void expectScoredLegalAnswer(const std::string& position, const Search& s);
 // "info depth D" alone, the first line of each iteration.
 bool isDepthLine(const std::string& line);
 // How many of those the lines hold.

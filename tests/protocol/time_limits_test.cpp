@@ -1,7 +1,8 @@
 // Time as an interface's clock counts it: wall time from "go" to "bestmove",
 // alone and with a busy process on the engine's CPU; the allotment near move
-// forty; several limits in one "go"; and very short clocks, under which an
-// interrupted search must still print only what it knows.
+// forty; several limits in one "go"; very short clocks, under which an
+// interrupted search must still print only what it knows; and the hard
+// deadline that ends an expensive first iteration.
 
 #include <gtest/gtest.h>
 
@@ -31,6 +32,13 @@ constexpr std::chrono::milliseconds LATE_ON_A_BUSY_CORE = 450ms;
 
 const std::string KIWIPETE_FEN = "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R";
 const std::string KIWIPETE = "position fen " + KIWIPETE_FEN + " w KQkq - 0 1";
+// Its first iteration alone takes about 940,000 nodes: 0.17 s on a quiet
+// core, 0.55 s on a loaded one.
+const std::string HEAVY_MIDDLEGAME =
+    "position fen r4rk1/2pqbp1p/ppn1p3/3p1bp1/P2PnB2/NQP1PN2/1P2BPPP/R3K2R w KQ - 0 13";
+// A first iteration of a few hundred nodes: the budget decides, in every build.
+const std::string ITALIAN_FEN = "r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R";
+const std::string ROOK_ENDING = "position fen 8/8/3K4/8/8/8/1k6/7R w - - 35 106";
 
 class TimeLimitTest : public session::SearchSession {
 protected:
@@ -77,10 +85,28 @@ protected:
                     EXPECT_GT(it.nodes, found[i - 1].nodes);
                 }
             }
-            if (!found.empty()) {
-                EXPECT_EQ(s.best, found.back().pv.front()) << "the answer is the last line's move";
-            }
+            session::expectScoredLegalAnswer(KIWIPETE, s);
         }
+    }
+
+    // With 100 ms on the clock only the hard deadline ends that first
+    // iteration before the flag falls.
+    void expectAHeavyFirstIterationToEndWithinTheClock(std::chrono::milliseconds within) {
+        const Search s = run(HEAVY_MIDDLEGAME, "go wtime 100 btime 100 winc 10 binc 10");
+        EXPECT_LT(s.took, within) << "the clock is 100 ms";
+        session::expectScoredLegalAnswer(HEAVY_MIDDLEGAME, s);
+    }
+
+    // Below 400 ms of sudden death the interface's cost of a move used to
+    // leave no budget at all: every move was a depth-1 search of a few
+    // milliseconds, the clock stopped falling and the won ending was drawn.
+    void expectAShortSuddenDeathClockToSearchPastDepthOne() {
+        const Search s = run(ROOK_ENDING, "go wtime 371 btime 380");
+        const auto found = iterationsOf(s.lines);
+        ASSERT_FALSE(found.empty());
+        EXPECT_GE(found.back().depth, 3);
+        EXPECT_LT(s.took, 371ms);
+        session::expectScoredLegalAnswer(ROOK_ENDING, s);
     }
 };
 
@@ -102,9 +128,10 @@ TEST_F(BusyCoreTest, ClockBudgetIsWallTimeOnABusyCore) {
 }
 
 // The moves-to-go guess counts plies: without a floor it gave a third of the
-// clock to move 37 and half of it to move 38. With an increment the floor is
-// a fifth of the clock; in sudden death, where nothing refills the clock, a
-// twentieth less the interface's cost of a move.
+// clock to move 37 and half of it to move 38. Without moves to go a move gets
+// a twentieth of the clock; in sudden death, where nothing refills the clock,
+// less the interface's cost of a move. (A fifth with an increment drained a
+// 1+0.01 clock to the reserve.)
 TEST_F(TimeLimitTest, NearMoveFortyAMoveGetsItsShareOfTheClock) {
     struct Case {
         const char* counters;
@@ -112,13 +139,14 @@ TEST_F(TimeLimitTest, NearMoveFortyAMoveGetsItsShareOfTheClock) {
         std::chrono::milliseconds budget;
     };
     const Case cases[] = {
-        {" w KQkq - 0 37", "go wtime 6000 btime 6000 winc 10 binc 10", 1200ms},
-        {" b KQkq - 0 38", "go wtime 6000 btime 6000 winc 10 binc 10", 1200ms},
+        {" w KQkq - 0 37", "go wtime 6000 btime 6000 winc 10 binc 10", 300ms},
+        {" b KQkq - 0 38", "go wtime 6000 btime 6000 winc 10 binc 10", 300ms},
+        {" w KQkq - 0 45", "go wtime 1000 btime 1000 winc 10 binc 10", 50ms},
         {" w KQkq - 0 37", "go wtime 6000 btime 6000", 280ms},
         {" b KQkq - 0 80", "go wtime 6000 btime 6000 winc 0 binc 0", 280ms},
     };
     for (const Case& c : cases) {
-        expectAnswerWithin("position fen " + KIWIPETE_FEN + c.counters, c.go, c.budget, LATE_ALONE);
+        expectAnswerWithin("position fen " + ITALIAN_FEN + c.counters, c.go, c.budget, LATE_ALONE);
     }
 }
 
@@ -162,6 +190,36 @@ TEST_F(TimeLimitTest, InfiniteSearchWithADepthStillWaitsForStop) {
 }
 
 TEST_F(TimeLimitTest, ShortClocksPrintNothingFalse) { expectShortClocksPrintNothingFalse(); }
+
+// Alone it answers with most of the reserve left; a loaded core may take that.
+TEST_F(TimeLimitTest, AHeavyFirstIterationEndsWithinTheClock) { expectAHeavyFirstIterationToEndWithinTheClock(70ms); }
+
+TEST_F(BusyCoreTest, AHeavyFirstIterationEndsWithinTheClockOnABusyCore) {
+    expectAHeavyFirstIterationToEndWithinTheClock(100ms);
+}
+
+TEST_F(TimeLimitTest, AShortSuddenDeathClockSearchesPastDepthOne) { expectAShortSuddenDeathClockToSearchPastDepthOne(); }
+
+TEST_F(BusyCoreTest, AShortSuddenDeathClockSearchesPastDepthOneOnABusyCore) {
+    expectAShortSuddenDeathClockToSearchPastDepthOne();
+}
+
+// A first iteration cut off by a movetime or by "stop" answers with the best
+// root move searched to its end, or the first legal move when none was, and
+// still prints a score line for it.
+TEST_F(TimeLimitTest, ACutOffFirstIterationStillAnswersWithAScore) {
+    for (const char* go : {"go movetime 1", "go movetime 5", "go movetime 20"}) {
+        SCOPED_TRACE(go);
+        const Search s = run(HEAVY_MIDDLEGAME, go);
+        EXPECT_LT(s.took, 20ms + LATE_ALONE);
+        EXPECT_EQ(session::depthLines(s.lines), 1);
+        session::expectScoredLegalAnswer(HEAVY_MIDDLEGAME, s);
+    }
+    send(HEAVY_MIDDLEGAME);
+    send("go depth 30");
+    send("stop");
+    session::expectScoredLegalAnswer(HEAVY_MIDDLEGAME, untilBestmove());
+}
 
 TEST_F(BusyCoreTest, ShortClocksPrintNothingFalseOnABusyCore) { expectShortClocksPrintNothingFalse(); }
 

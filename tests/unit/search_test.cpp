@@ -138,19 +138,22 @@ TEST_F(SearchTest, MatedAndStalematedNodesStoreNothing) {
 }
 
 // A search cut short knows nothing: what it found must neither reach the
-// table, where a later search would trust it, nor come back as a mate.
+// table, where a later search would trust it, nor come back as a mate. A root
+// stopped before any move was searched to its end answers the first legal
+// move, with the static score of where it leads.
 TEST_F(SearchTest, StoppedSearchStoresNothingAndFindsNoMate) {
     struct Case {
         const char* name;
         const char* fen;
         std::int32_t depth;
         bool byClock; // the time limit ran out instead of "stop"
+        const char* firstLegal;
     };
     const Case cases[] = {
-        {"InCheck", "4k3/8/8/8/8/8/4q3/4K3 w - - 0 1", 3, false},
-        {"InCheckByClock", "4k3/8/8/8/8/8/4q3/4K3 w - - 0 1", 3, true},
-        {"Quiet", "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1", 3, false},
-        {"DepthZero", "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1", 0, true},
+        {"InCheck", "4k3/8/8/8/8/8/4q3/4K3 w - - 0 1", 3, false, "e1e2"},
+        {"InCheckByClock", "4k3/8/8/8/8/8/4q3/4K3 w - - 0 1", 3, true, nullptr},
+        {"Quiet", "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1", 3, false, "e5g6"},
+        {"DepthZero", "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1", 0, true, nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -160,7 +163,7 @@ TEST_F(SearchTest, StoppedSearchStoresNothingAndFindsNoMate) {
             SearchLimits limits = depthLimits(c.depth);
             limits.depthLimited = false;
             s.setLimits(limits);
-            s.clockArmed = true;
+            s.softLimitsArmed = true;
         } else {
             agent.searching = false;
         }
@@ -171,8 +174,9 @@ TEST_F(SearchTest, StoppedSearchStoresNothingAndFindsNoMate) {
         EXPECT_FALSE(isMateScore(score)) << score;
         EXPECT_EQ(agent.table()->writes, writes);
         if (c.byClock) continue; // the clock never ends a first iteration
-        EXPECT_EQ(s.rootSearch(board), -200000) << "the root accepts nothing";
-        EXPECT_TRUE(s.getBestMove().isEmpty());
+        const std::int32_t rootScore = s.rootSearch(board);
+        EXPECT_FALSE(isMateScore(rootScore)) << rootScore;
+        EXPECT_EQ(SimplePVSearch::moveToString(s.getBestMove()), c.firstLegal);
         EXPECT_EQ(agent.table()->writes, writes);
     }
 }
@@ -469,13 +473,14 @@ TEST_F(AgentLimits, TimeToThinkDividesTheClockByTheMovesLeft) {
         {"OneMoveToGo", SEARCH_TIME, start.c_str(), 60000, 1, 12000},
         {"BlackUsesItsOwnClock", SEARCH_TIME, nullptr, 60000, 0, 1578},
         // The counter counts plies: near forty it must not leave a quarter,
-        // a third or half of the clock for one move.
-        {"CounterAtThirtyFive", SEARCH_TIME, "4k3/8/8/8/8/8/8/Q3K3 w - - 0 35", 60000, 0, 12000},
-        {"CounterAtThirtySix", SEARCH_TIME, "4k3/8/8/8/8/8/8/Q3K3 w - - 0 36", 60000, 0, 12000},
-        {"CounterAtThirtySeven", SEARCH_TIME, "4k3/8/8/8/8/8/8/Q3K3 w - - 0 37", 60000, 0, 12000},
-        {"CounterAtThirtyEight", SEARCH_TIME, "4k3/8/8/8/8/8/8/Q3K3 w - - 0 38", 60000, 0, 12000},
-        {"CounterAtThirtyNine", SEARCH_TIME, "4k3/8/8/8/8/8/8/Q3K3 w - - 0 39", 60000, 0, 12000},
-        {"CounterBeyondForty", SEARCH_TIME, "4k3/8/8/8/8/8/8/Q3K3 w - - 0 55", 60000, 0, 12000},
+        // a third or half of the clock for one move; with an increment as
+        // without, at most a twentieth.
+        {"CounterAtThirtyFive", SEARCH_TIME, "4k3/8/8/8/8/8/8/Q3K3 w - - 0 35", 60000, 0, 3000},
+        {"CounterAtThirtySix", SEARCH_TIME, "4k3/8/8/8/8/8/8/Q3K3 w - - 0 36", 60000, 0, 3000},
+        {"CounterAtThirtySeven", SEARCH_TIME, "4k3/8/8/8/8/8/8/Q3K3 w - - 0 37", 60000, 0, 3000},
+        {"CounterAtThirtyEight", SEARCH_TIME, "4k3/8/8/8/8/8/8/Q3K3 w - - 0 38", 60000, 0, 3000},
+        {"CounterAtThirtyNine", SEARCH_TIME, "4k3/8/8/8/8/8/8/Q3K3 w - - 0 39", 60000, 0, 3000},
+        {"CounterBeyondForty", SEARCH_TIME, "4k3/8/8/8/8/8/8/Q3K3 w - - 0 55", 60000, 0, 3000},
         // The answer's transport keeps a reserve of the clock.
         {"TwoToGoOnATinyClock", SEARCH_TIME, start.c_str(), 80, 2, 30},
         {"ClockBelowTheReserve", SEARCH_TIME, start.c_str(), 40, 1, 0},
@@ -497,11 +502,12 @@ TEST_F(AgentLimits, TimeToThinkDividesTheClockByTheMovesLeft) {
     }
 }
 
-// Without an increment and without moves to go nothing refills the clock, so
-// a move never spends more than a twentieth of it, and each move planned for
-// pays the interface's cost; an increment, or a control ahead, keeps the
-// floor of a fifth.
-TEST_F(AgentLimits, SuddenDeathSpendsAtMostATwentiethOfTheClock) {
+// Without moves to go a move never spends more than a twentieth of the clock.
+// In sudden death each move planned for also pays the interface's cost, until
+// that would leave nothing: then half the twentieth of the clock above the
+// reserve, which falls smoothly to nothing at the reserve. A control ahead
+// keeps the floor of a fifth.
+TEST_F(AgentLimits, WithoutMovesToGoAMoveSpendsAtMostATwentiethOfTheClock) {
     struct Case {
         const char* name;
         const char* fen;
@@ -518,8 +524,13 @@ TEST_F(AgentLimits, SuddenDeathSpendsAtMostATwentiethOfTheClock) {
         {"LateInTheGameATwentieth", "4k3/8/8/8/8/8/8/Q3K3 w - - 0 80", 10000, 0, 0, 0, 480},
         {"OnlyTheMoversIncrementCounts", "4k3/8/8/8/8/8/8/Q3K3 w - - 0 80", 10000, 0, 0, 100, 480},
         {"BlackWithoutIncrement", "4k3/8/8/8/8/8/8/Q3K3 b - - 0 80", 10000, 0, 100, 0, 480},
-        {"AShortClockGetsOnlyTheFirstIteration", "4k3/8/8/8/8/8/8/Q3K3 w - - 0 80", 300, 0, 0, 0, 0},
-        {"WithAnIncrementAFifth", "4k3/8/8/8/8/8/8/Q3K3 w - - 0 80", 10000, 0, 100, 0, 2000},
+        {"WhereTheCostStillLeavesMore", "4k3/8/8/8/8/8/8/Q3K3 w - - 0 80", 800, 0, 0, 0, 20},
+        {"WhereHalfTheShareLeavesMore", "4k3/8/8/8/8/8/8/Q3K3 w - - 0 80", 700, 0, 0, 0, 16},
+        {"AShortClockStillGrowsWithTheClock", "8/8/3K4/8/8/8/1k6/7R w - - 35 106", 371, 0, 0, 0, 8},
+        {"AboveTheReserveLittle", "4k3/8/8/8/8/8/8/Q3K3 w - - 0 80", 90, 0, 0, 0, 1},
+        {"AtTheReserveNothing", "4k3/8/8/8/8/8/8/Q3K3 w - - 0 80", 50, 0, 0, 0, 0},
+        {"WithAnIncrementATwentieth", "4k3/8/8/8/8/8/8/Q3K3 w - - 0 80", 10000, 0, 100, 0, 500},
+        {"MoveFortyFiveWithAnIncrement", "4k3/8/8/8/8/8/8/Q3K3 w - - 0 45", 1000, 0, 10, 0, 50},
         {"WithMovesToGoAsAsked", "4k3/8/8/8/8/8/8/Q3K3 w - - 0 80", 10000, 4, 0, 0, 2500},
     };
     for (const Case& c : cases) {
@@ -542,7 +553,7 @@ TEST_F(AgentLimits, NodesMateInfiniteAndSearchMovesJoinTheMode) {
         SearchMode mode;
         std::int32_t depth;
         std::optional<std::int32_t> depthLimit;
-        std::optional<std::int32_t> nodes;
+        std::optional<std::int64_t> nodes;
         std::optional<std::int32_t> mate;
         bool waitForStop;
         std::vector<std::string> searchMoves;
@@ -556,7 +567,10 @@ TEST_F(AgentLimits, NodesMateInfiniteAndSearchMovesJoinTheMode) {
         // "go nodes N" and "go mate N" come as depth-1 "go"s of no known mode.
         {"NodesAlone", SEARCH_DEPTH, 1, {}, 10000, {}, false, {}, 40, 10000, 0, false, 0},
         {"NodesAndDepth", SEARCH_DEPTH, 1, 4, 5000, {}, false, {}, 4, 5000, 0, false, 0},
+        // A node limit never ends the first iteration: 1 searches just one.
         {"ZeroNodesIsOne", SEARCH_DEPTH, 1, {}, 0, {}, false, {}, 40, 1, 0, false, 0},
+        {"NegativeNodesIsOne", SEARCH_DEPTH, 1, {}, -7, {}, false, {}, 40, 1, 0, false, 0},
+        {"NodesBeyondThirtyTwoBits", SEARCH_DEPTH, 1, {}, 5000000000, {}, false, {}, 40, 5000000000, 0, false, 0},
         {"MateAloneToTwiceItsMoves", SEARCH_DEPTH, 1, {}, {}, 3, false, {}, 6, 0, 3, false, 0},
         {"MateAndDepth", SEARCH_DEPTH, 1, 4, {}, 2, false, {}, 4, 0, 2, false, 0},
         {"MateOfNoMovesIsNoLimit", SEARCH_DEPTH, 1, {}, {}, 0, false, {}, 1, 0, 0, false, 0},
@@ -601,28 +615,31 @@ TEST_F(AgentLimits, EachModeGivesItsLimitsAndTheLineItsFurtherOnes) {
             bool depthLimited;
             bool infinite;
             std::int32_t timeLimit;
+            std::int32_t hardLimit;
         } expected;
     };
     const Case cases[] = {
-        {"Clock", SEARCH_TIME, 60000, 7, {}, {}, {40, false, false, 1538}},
-        {"NegativeClock", SEARCH_TIME, -500, 7, {}, {}, {40, false, false, 0}},
-        {"Depth", SEARCH_DEPTH, 0, 7, 7, {}, {7, true, false, 0}},
-        {"DepthZero", SEARCH_DEPTH, 0, 0, 0, {}, {1, true, false, 0}},
-        {"NegativeDepth", SEARCH_DEPTH, 0, -1, -1, {}, {1, true, false, 0}},
-        {"MovesToGo", SEARCH_MOVESTOGO, 0, 7, {}, {}, {5, true, false, 0}},
-        {"SearchMoves", SEARCH_SEARCHMOVES, 0, 7, {}, {}, {5, true, false, 0}},
-        {"MoveTime", SEARCH_MOVETIME, 0, 7, {}, 250, {40, false, false, 250}},
-        {"Infinite", SEARCH_INFINITE, 0, 7, {}, {}, {40, true, true, 0}},
-        // Several limits in one line: the first reached ends the search.
-        {"ClockAndDepth", SEARCH_TIME, 60000, 7, 3, {}, {3, false, false, 1538}},
-        {"ClockAndShorterMoveTime", SEARCH_TIME, 60000, 7, {}, 300, {40, false, false, 300}},
-        {"ClockAndLongerMoveTime", SEARCH_TIME, 60000, 7, {}, 5000, {40, false, false, 1538}},
-        {"DepthAndMoveTime", SEARCH_DEPTH, 0, 20, 20, 300, {20, false, false, 300}},
-        {"MoveTimeAndDepth", SEARCH_MOVETIME, 0, 7, 2, 250, {2, false, false, 250}},
-        {"MovesToGoAndDepth", SEARCH_MOVESTOGO, 0, 7, 3, {}, {3, true, false, 0}},
-        {"InfiniteAndDepth", SEARCH_INFINITE, 0, 7, 4, {}, {4, true, true, 0}},
-        {"InfiniteAndMoveTime", SEARCH_INFINITE, 0, 7, {}, 300, {40, false, true, 300}},
-        {"NegativeMoveTime", SEARCH_DEPTH, 0, 7, 7, -5, {7, false, false, 0}},
+        {"Clock", SEARCH_TIME, 60000, 7, {}, {}, {40, false, false, 1538, 14987}},
+        {"NegativeClock", SEARCH_TIME, -500, 7, {}, {}, {40, false, false, 0, 5}},
+        {"Depth", SEARCH_DEPTH, 0, 7, 7, {}, {7, true, false, 0, 0}},
+        {"DepthZero", SEARCH_DEPTH, 0, 0, 0, {}, {1, true, false, 0, 0}},
+        {"NegativeDepth", SEARCH_DEPTH, 0, -1, -1, {}, {1, true, false, 0, 0}},
+        {"MovesToGo", SEARCH_MOVESTOGO, 0, 7, {}, {}, {5, true, false, 0, 0}},
+        {"SearchMoves", SEARCH_SEARCHMOVES, 0, 7, {}, {}, {5, true, false, 0, 0}},
+        {"MoveTime", SEARCH_MOVETIME, 0, 7, {}, 250, {40, false, false, 250, 250}},
+        {"Infinite", SEARCH_INFINITE, 0, 7, {}, {}, {40, true, true, 0, 0}},
+        // Under the clock the hard deadline is a quarter of the clock above
+        // the reserve; a movetime is its own deadline. Several limits in one
+        // line: the first reached ends the search.
+        {"ClockAndDepth", SEARCH_TIME, 60000, 7, 3, {}, {3, false, false, 1538, 14987}},
+        {"ClockAndShorterMoveTime", SEARCH_TIME, 60000, 7, {}, 300, {40, false, false, 300, 300}},
+        {"ClockAndLongerMoveTime", SEARCH_TIME, 60000, 7, {}, 5000, {40, false, false, 1538, 5000}},
+        {"DepthAndMoveTime", SEARCH_DEPTH, 0, 20, 20, 300, {20, false, false, 300, 300}},
+        {"MoveTimeAndDepth", SEARCH_MOVETIME, 0, 7, 2, 250, {2, false, false, 250, 250}},
+        {"MovesToGoAndDepth", SEARCH_MOVESTOGO, 0, 7, 3, {}, {3, true, false, 0, 0}},
+        {"InfiniteAndDepth", SEARCH_INFINITE, 0, 7, 4, {}, {4, true, true, 0, 0}},
+        {"InfiniteAndMoveTime", SEARCH_INFINITE, 0, 7, {}, 300, {40, false, true, 300, 300}},
+        {"NegativeMoveTime", SEARCH_DEPTH, 0, 7, 7, -5, {7, false, false, 0, 5}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -640,6 +657,7 @@ TEST_F(AgentLimits, EachModeGivesItsLimitsAndTheLineItsFurtherOnes) {
         EXPECT_EQ(limits.depthLimited, c.expected.depthLimited);
         EXPECT_EQ(limits.infinite, c.expected.infinite);
         EXPECT_EQ(limits.timeLimit, c.expected.timeLimit);
+        EXPECT_EQ(limits.hardLimit, c.expected.hardLimit);
     }
 }
 
