@@ -132,7 +132,7 @@ case ${1:-} in
         rm -f "$BUILD_DIR"/quorvel_*.deb
         (cd "$BUILD_DIR" && cpack -G DEB)
         deb=$(ls "$BUILD_DIR"/quorvel_*.deb)
-        dpkg-deb --info "$deb" | sed -n '/^ Package:/,$p'
+        dpkg-deb --field "$deb"
         dpkg-deb --contents "$deb"
         realpath "$deb"
         ;;
