@@ -4,6 +4,8 @@
 #   ./build.sh run     install what the engine needs, build it, start it
 #   ./build.sh test    install what the tests need, build, run the tests
 #   ./build.sh build   install what the tests need, build everything
+#   ./build.sh package install what packaging needs, build the engine and
+#                      its Debian package (cpack -G DEB), print its path
 #
 # Environment overrides (CI uses them to reuse this script):
 #   BUILD_DIR   build directory              (default build/release)
@@ -37,7 +39,7 @@ esac
 jobs=$(nproc)
 
 usage() {
-    echo "usage: $0 run|test|build" >&2
+    echo "usage: $0 run|test|build|package" >&2
     exit 2
 }
 
@@ -93,6 +95,9 @@ train_profile() {
 
 engine_packages=(g++ cmake ninja-build)
 test_packages=("${engine_packages[@]}" libgtest-dev)
+# CPack's Depends come from dpkg-shlibdeps (dpkg-dev), which it runs on the
+# files that file(1) finds to be programs.
+package_packages=("${engine_packages[@]}" dpkg-dev file)
 
 case ${1:-} in
     run)
@@ -115,6 +120,21 @@ case ${1:-} in
         configure ON
         train_profile
         cmake --build "$BUILD_DIR" -j "$jobs"
+        ;;
+    package)
+        # dpkg-deb is dpkg's, which apt cannot install where it is missing.
+        command -v dpkg-deb >/dev/null ||
+            { echo "error: ./build.sh package needs dpkg-deb (Debian's dpkg), which this machine lacks" >&2; exit 1; }
+        install_missing "${package_packages[@]}"
+        configure OFF
+        train_profile
+        cmake --build "$BUILD_DIR" --target quorvel -j "$jobs"
+        rm -f "$BUILD_DIR"/quorvel_*.deb
+        (cd "$BUILD_DIR" && cpack -G DEB)
+        deb=$(ls "$BUILD_DIR"/quorvel_*.deb)
+        dpkg-deb --field "$deb"
+        dpkg-deb --contents "$deb"
+        realpath "$deb"
         ;;
     *)
         usage

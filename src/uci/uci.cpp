@@ -6,13 +6,14 @@
 
 #include "core/output.h"
 #include "core/string_util.h"
+#include "quorvel_version.h"
 #include "search/search_agent.h"
 
 const std::string commandNames[COMMAND_COUNT] = {"none", "quit",      "uci", "ucinewgame", "isready", "position",
                                                  "setoption", "go", "stop", "test",    "unknow"};
 const std::string engineName = "Quorvel";
 const std::string engineAuthor = "Hadrovel";
-const std::string engineVersion = "0.2 JA";
+const std::string engineVersion = QUORVEL_VERSION;
 const std::string engineBanner = engineName + ", a UCI chess engine, 2025-2026 by " + engineAuthor + ". ";
 
 std::int32_t cpuCount() {

@@ -2,6 +2,7 @@
 // unknown and silent commands, and how the process ends.
 
 #include "engine_process.h"
+#include "quorvel_version.h"
 
 #include <gtest/gtest.h>
 
@@ -21,7 +22,7 @@ std::string threadsDefault() {
 
 std::vector<std::string> identification() {
     return {
-        "id name Quorvel 0.2 JA",
+        "id name Quorvel " QUORVEL_VERSION,
         "id author Hadrovel",
         "option name Hash type spin default 64 min 1 max 4096",
         "option name Threads type spin default " + threadsDefault() + " min 1 max 8",
@@ -64,7 +65,7 @@ protected:
 TEST_F(ShellTest, BannerIsTheFirstLine) {
     EXPECT_TRUE(banner.starts_with("Quorvel")) << banner;
     EXPECT_TRUE(banner.ends_with(". ")) << banner;
-    EXPECT_EQ(banner.find("0.2 JA"), std::string::npos) << "the banner carries no version: " << banner;
+    EXPECT_EQ(banner.find(QUORVEL_VERSION), std::string::npos) << "the banner carries no version: " << banner;
 }
 
 TEST_F(ShellTest, UciIsRecognisedByItsFirstWord) {
