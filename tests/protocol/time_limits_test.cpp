@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -100,11 +101,13 @@ protected:
     // Below 400 ms of sudden death the interface's cost of a move used to
     // leave no budget at all: every move was a depth-1 search of a few
     // milliseconds, the clock stopped falling and the won ending was drawn.
-    void expectAShortSuddenDeathClockToSearchPastDepthOne() {
+    // The budget is 8 ms: alone that is depth 3 or more in every build; a
+    // busy core may hand a sanitizer build only a slice or two of it.
+    void expectAShortSuddenDeathClockToSearchPastDepthOne(std::int32_t leastDepth) {
         const Search s = run(ROOK_ENDING, "go wtime 371 btime 380");
         const auto found = iterationsOf(s.lines);
         ASSERT_FALSE(found.empty());
-        EXPECT_GE(found.back().depth, 3);
+        EXPECT_GE(found.back().depth, leastDepth);
         EXPECT_LT(s.took, 371ms);
         session::expectScoredLegalAnswer(ROOK_ENDING, s);
     }
@@ -198,10 +201,10 @@ TEST_F(BusyCoreTest, AHeavyFirstIterationEndsWithinTheClockOnABusyCore) {
     expectAHeavyFirstIterationToEndWithinTheClock(100ms);
 }
 
-TEST_F(TimeLimitTest, AShortSuddenDeathClockSearchesPastDepthOne) { expectAShortSuddenDeathClockToSearchPastDepthOne(); }
+TEST_F(TimeLimitTest, AShortSuddenDeathClockSearchesPastDepthOne) { expectAShortSuddenDeathClockToSearchPastDepthOne(3); }
 
 TEST_F(BusyCoreTest, AShortSuddenDeathClockSearchesPastDepthOneOnABusyCore) {
-    expectAShortSuddenDeathClockToSearchPastDepthOne();
+    expectAShortSuddenDeathClockToSearchPastDepthOne(2);
 }
 
 // A first iteration cut off by a movetime or by "stop" answers with the best
