@@ -221,7 +221,7 @@ std::int32_t StrongSearch::iterate(const Board& position, const SearchLimits& li
         //    soft bound of the time plan.
         if (limits.underClock && rootMoveCount == 1) break;
         if (limits.mateLimit > 0 && bestScore > MATE_THRESHOLD && mateInMoves(bestScore) <= limits.mateLimit) break;
-        if (plan.timed) {
+        if (plan.timed && !plan.fixed) {
             const std::int32_t drop = rootDepth > 1 ? previousScore - bestScore : 0;
             const double scale = softBoundScale(bestMoveChanges, drop);
             if (static_cast<double>(wallMillisSince(startTime)) >= static_cast<double>(plan.softMillis) * scale) break;

@@ -18,6 +18,7 @@ StrongTimePlan planStrongTime(const SearchLimits& limits) {
         if (movesToGo >= 2) hard = std::min(hard, payable / 2 + increment / 2);
         soft = std::min(soft, hard);
     }
+    plan.fixed = !limits.underClock;
     if (limits.moveTime >= 0) {
         soft = std::min<std::int64_t>(soft, limits.moveTime);
         hard = std::min<std::int64_t>(hard, limits.moveTime);

@@ -14,6 +14,8 @@
 
 struct StrongTimePlan {
     bool timed = false;
+    // A "movetime" alone: iterations go on until the hard bound ends one.
+    bool fixed = false;
     std::int64_t softMillis = 0;
     std::int64_t hardMillis = 0;
 };
