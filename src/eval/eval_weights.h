@@ -63,11 +63,11 @@ inline constexpr std::int32_t BLOCKED_STORM[8] = {0, 0, 0, 12, 4, 0, 0, 0};
 // [piece type], and of each safe check it could give.
 inline constexpr std::int32_t KING_ATTACK_WEIGHT[6] = {0, 2, 2, 3, 5, 0};
 inline constexpr std::int32_t SAFE_CHECK[6] = {0, 3, 2, 4, 5, 0};
-// The middlegame penalty is units² / KING_DANGER_DIVISOR, capped; the
-// endgame one is linear.
-inline constexpr std::int32_t KING_DANGER_DIVISOR = 3;
+// The middlegame penalty is units² in 64ths of a centipawn, capped; the
+// endgame one is linear, in quarters of a centipawn per unit.
+inline constexpr std::int32_t KING_DANGER_MG = 21;
 inline constexpr std::int32_t KING_DANGER_CAP = 700;
-inline constexpr std::int32_t KING_DANGER_EG = 2;
+inline constexpr std::int32_t KING_DANGER_EG = 8;
 
 // A piece attacked by an enemy pawn, a rook or queen by a minor, a queen by
 // a rook, and any piece attacked and undefended.

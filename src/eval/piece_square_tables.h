@@ -143,6 +143,11 @@ inline constexpr Table KING_EG = {
     -53, -34, -21, -11, -28, -14, -24, -43,
 };
 
+// The tables' share, in percent, beside the other terms of the evaluation,
+// which overlap with what the tables alone were fitted to hold.
+inline constexpr std::int32_t TABLE_PERCENT_MG = 100;
+inline constexpr std::int32_t TABLE_PERCENT_EG = 100;
+
 inline constexpr const Table* TABLES_MG[6] = {&PAWN_MG, &KNIGHT_MG, &BISHOP_MG, &ROOK_MG, &QUEEN_MG, &KING_MG};
 inline constexpr const Table* TABLES_EG[6] = {&PAWN_EG, &KNIGHT_EG, &BISHOP_EG, &ROOK_EG, &QUEEN_EG, &KING_EG};
 
@@ -154,8 +159,8 @@ inline constexpr auto pieceSquareScore = [] {
     for (PieceType t = PAWN; t <= KING; ++t) {
         for (Square s = 0; s < SQUARE_COUNT; ++s) {
             // The printed tables start at a8: White's square s is row s ^ 56.
-            const Score white = S(pst::MATERIAL_MG[t] + (*pst::TABLES_MG[t])[s ^ 56],
-                                  pst::MATERIAL_EG[t] + (*pst::TABLES_EG[t])[s ^ 56]);
+            const Score white = S(pst::MATERIAL_MG[t] + (*pst::TABLES_MG[t])[s ^ 56] * pst::TABLE_PERCENT_MG / 100,
+                                  pst::MATERIAL_EG[t] + (*pst::TABLES_EG[t])[s ^ 56] * pst::TABLE_PERCENT_EG / 100);
             table[pieceOf[WHITE][t]][s] = white;
             table[pieceOf[BLACK][t]][s ^ 56] = -white;
         }

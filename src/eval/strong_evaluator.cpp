@@ -112,8 +112,8 @@ template <bool HARDWARE_POPCOUNT>
     units += weights::SAFE_CHECK[ROOK] * countBits<HARDWARE_POPCOUNT>(straight & a.by[them][ROOK] & safe);
     units += weights::SAFE_CHECK[QUEEN] * countBits<HARDWARE_POPCOUNT>((diagonal | straight) & a.by[them][QUEEN] & safe);
     if (!enemyQueen) units /= 2;
-    score -= S(std::min(units * units / weights::KING_DANGER_DIVISOR, weights::KING_DANGER_CAP),
-               units * weights::KING_DANGER_EG);
+    score -= S(std::min(units * units * weights::KING_DANGER_MG / 64, weights::KING_DANGER_CAP),
+               units * weights::KING_DANGER_EG / 4);
     return score;
 }
 
