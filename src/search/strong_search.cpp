@@ -28,7 +28,9 @@ constexpr std::int32_t matedAt(std::int32_t ply) { return ply - 1 - INFINITE_SCO
 // Stop tests between two readings of the clock.
 constexpr std::uint32_t CLOCK_READ_INTERVAL = 1024;
 
-// Step constants, each beside the step that uses it in the node search.
+// Step constants, each beside the step that uses it in the node search. The
+// Elo figures at the steps are removal tests: the build without the step
+// against the build with it, 64 or 96 games at 8 s + 0.08 s.
 constexpr std::int32_t ASPIRATION_MIN_DEPTH = 5;
 constexpr std::int32_t ASPIRATION_WINDOW = 20;
 constexpr std::int32_t REVERSE_FUTILITY_DEPTH = 8;
@@ -36,9 +38,6 @@ constexpr std::int32_t REVERSE_FUTILITY_MARGIN = 80;
 constexpr std::int32_t NULL_MOVE_DEPTH = 3;
 constexpr std::int32_t IIR_DEPTH = 4;
 constexpr std::int32_t LMP_DEPTH = 8;
-constexpr std::int32_t FUTILITY_DEPTH = 8;
-constexpr std::int32_t FUTILITY_BASE = 100;
-constexpr std::int32_t FUTILITY_PER_DEPTH = 100;
 constexpr std::int32_t SEE_PRUNE_DEPTH = 6;
 constexpr std::int32_t SEE_CAPTURE_MARGIN = 100;
 constexpr std::int32_t SEE_QUIET_MARGIN = 60;
@@ -169,7 +168,8 @@ std::int32_t StrongSearch::iterate(const Board& position, const SearchLimits& li
     PvLine pv;
     for (rootDepth = 1; rootDepth <= limits.maxDepth && rootDepth < MAX_PLY; ++rootDepth) {
         // 4. Aspiration: from depth 5 a window around the last score, widened
-        //    on the side that fails until the score falls inside.
+        //    on the side that fails until the score falls inside. Removing
+        //    it: -55 +- 50 Elo.
         std::int32_t delta = ASPIRATION_WINDOW;
         std::int32_t alpha = -WINDOW_BOUND;
         std::int32_t beta = WINDOW_BOUND;
@@ -337,7 +337,7 @@ std::int32_t StrongSearch::search(Board& board, std::int32_t alpha, std::int32_t
 
     if (!pvNode && !inCheck) {
         // 7. Reverse futility: far enough above beta near the leaves, the
-        //    opponent cannot catch up.
+        //    opponent cannot catch up. Removing it: -60 +- 71 Elo.
         if (depth <= REVERSE_FUTILITY_DEPTH && refined - REVERSE_FUTILITY_MARGIN * (depth - improving) >= beta &&
             !isMateScore(beta))
             return refined;
@@ -345,6 +345,7 @@ std::int32_t StrongSearch::search(Board& board, std::int32_t alpha, std::int32_t
         // 8. Null move: a free move for the opponent, searched shallower; if it
         //    still fails high, so would a real move. Not in pawn endings,
         //    where passing may be the only thing that loses (zugzwang).
+        //    Removing it: -95 +- 54 Elo.
         if (depth >= NULL_MOVE_DEPTH && refined >= beta && frames[ply - 1].movedPiece != EMPTY &&
             hasNonPawnMaterial(board, side) && !isMateScore(beta)) {
             const std::int32_t r = 3 + depth / 4 + std::min(3, (refined - beta) / 200);
@@ -361,7 +362,8 @@ std::int32_t StrongSearch::search(Board& board, std::int32_t alpha, std::int32_t
     }
 
     // 9. Internal iterative reduction: without a table move the ordering is
-    //    poor, so the node is searched a ply shallower.
+    //    poor, so the node is searched a ply shallower. Removing it:
+    //    +33 +- 60 and -11 +- 50 Elo, no clear loss either way.
     if (depth >= IIR_DEPTH && tableMove.isEmpty() && (pvNode || cutNode)) --depth;
 
     // 10. The moves, best first.
@@ -383,14 +385,13 @@ std::int32_t StrongSearch::search(Board& board, std::int32_t alpha, std::int32_t
         ++moveCount;
 
         // 11. Pruning near the leaves once a move that avoids being mated is
-        //     known: late quiet moves (move count), quiet moves that cannot
-        //     reach alpha (futility) and exchanges that lose too much.
+        //     known: late quiet moves (move count; removing it: -118 +- 84
+        //     Elo) and exchanges that lose too much (-44 +- 71). Futility
+        //     pruning of quiet moves (eval + 100 + 100 * depth <= alpha, to
+        //     depth 8) was dropped: removing it gained +38 +- 57 and
+        //     +11 +- 51.
         if (!pvNode && !inCheck && best > -MATE_THRESHOLD) {
             if (quiet && depth <= LMP_DEPTH && quietCount >= (3 + depth * depth) / (2 - improving)) {
-                picker.skipQuiets();
-                continue;
-            }
-            if (quiet && depth <= FUTILITY_DEPTH && eval + FUTILITY_BASE + FUTILITY_PER_DEPTH * depth <= alpha) {
                 picker.skipQuiets();
                 continue;
             }
@@ -404,7 +405,7 @@ std::int32_t StrongSearch::search(Board& board, std::int32_t alpha, std::int32_t
         frames[ply].movedPiece = board.squares[move.from];
         board.doMove(move, backup);
         const bool givesCheck = board.isAttacked(board.sideToMove, KING);
-        // 12. Check extension.
+        // 12. Check extension (removing it: 0 +- 61 Elo).
         const std::int32_t newDepth = depth - 1 + (givesCheck && ply < 2 * rootDepth ? 1 : 0);
 
         std::int32_t s;
@@ -414,6 +415,7 @@ std::int32_t StrongSearch::search(Board& board, std::int32_t alpha, std::int32_t
             // 13. Late move reductions: later moves are searched shallower with
             //     a null window, less so in PV nodes, for killers, checks and
             //     moves with a good history; a fail high is searched again.
+            //     Removing them: -163 +- 68 Elo.
             std::int32_t r = 0;
             if (depth >= LMR_DEPTH && (quiet || !exchangeAtLeast(board, move, 0)) && !inCheck) {
                 r = reductions[std::min(depth, 63)][std::min(moveCount, 63)];
