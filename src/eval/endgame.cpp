@@ -68,16 +68,15 @@ std::int32_t loneKingBonus(const Board& board, const MaterialCount& m, Color str
 
     const Square weakKing = bitScanForward(board.pieceBitboards[pieceOf[weak][KING]]);
     const Square strongKing = bitScanForward(board.pieceBitboards[pieceOf[strong][KING]]);
-    std::int32_t bonus = KINGS_CLOSE * (14 - manhattan(weakKing, strongKing));
+    std::int32_t bonus = KINGS_CLOSE * (14 - manhattan(weakKing, strongKing)) + PUSH_TO_EDGE * centreDistance(weakKing);
     const bool onlyMinors = !m.count[strong][QUEEN] && !m.count[strong][ROOK];
     if (onlyMinors && bishopAndKnight && m.count[strong][BISHOP] == 1) {
-        // Mate comes only in a corner the bishop can reach.
+        // Mate comes only in a corner the bishop can reach; the edge first,
+        // as a wrong corner is as far from the right ones as the centre is.
         const bool darkBishop = board.pieceBitboards[pieceOf[strong][BISHOP]] & DARK_SQUARES;
         const std::int32_t toCorner = darkBishop ? std::min(manhattan(weakKing, A1), manhattan(weakKing, H8))
                                                  : std::min(manhattan(weakKing, H1), manhattan(weakKing, A8));
         bonus += PUSH_TO_CORNER * (14 - toCorner);
-    } else {
-        bonus += PUSH_TO_EDGE * centreDistance(weakKing);
     }
     return bonus;
 }

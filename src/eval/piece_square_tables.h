@@ -17,9 +17,11 @@ namespace pst {
 
 using Table = std::array<std::int32_t, SQUARE_COUNT>;
 
-// Indexed by piece type, pawn to king.
-inline constexpr std::int32_t MATERIAL_MG[6] = {82, 337, 365, 477, 1025, 0};
-inline constexpr std::int32_t MATERIAL_EG[6] = {94, 281, 297, 512, 936, 0};
+// Indexed by piece type, pawn to king: the published values scaled by the
+// same fit as the other weights, which moved worth from the middlegame to
+// the endgame.
+inline constexpr std::int32_t MATERIAL_MG[6] = {71, 290, 315, 411, 884, 0};
+inline constexpr std::int32_t MATERIAL_EG[6] = {117, 349, 369, 636, 1163, 0};
 
 // a8 .. h8, a7 .. h7, ..., a1 .. h1.
 inline constexpr Table PAWN_MG = {
@@ -143,10 +145,11 @@ inline constexpr Table KING_EG = {
     -53, -34, -21, -11, -28, -14, -24, -43,
 };
 
-// The tables' share, in percent, beside the other terms of the evaluation,
-// which overlap with what the tables alone were fitted to hold.
-inline constexpr std::int32_t TABLE_PERCENT_MG = 100;
-inline constexpr std::int32_t TABLE_PERCENT_EG = 100;
+// Each table's share, in percent, beside the other terms of the
+// evaluation, which overlap with what the tables alone were fitted to hold;
+// [piece type].
+inline constexpr std::int32_t TABLE_PERCENT_MG[6] = {62, 62, 62, 62, 62, 62};
+inline constexpr std::int32_t TABLE_PERCENT_EG[6] = {65, 65, 65, 65, 65, 65};
 
 inline constexpr const Table* TABLES_MG[6] = {&PAWN_MG, &KNIGHT_MG, &BISHOP_MG, &ROOK_MG, &QUEEN_MG, &KING_MG};
 inline constexpr const Table* TABLES_EG[6] = {&PAWN_EG, &KNIGHT_EG, &BISHOP_EG, &ROOK_EG, &QUEEN_EG, &KING_EG};
@@ -159,8 +162,8 @@ inline constexpr auto pieceSquareScore = [] {
     for (PieceType t = PAWN; t <= KING; ++t) {
         for (Square s = 0; s < SQUARE_COUNT; ++s) {
             // The printed tables start at a8: White's square s is row s ^ 56.
-            const Score white = S(pst::MATERIAL_MG[t] + (*pst::TABLES_MG[t])[s ^ 56] * pst::TABLE_PERCENT_MG / 100,
-                                  pst::MATERIAL_EG[t] + (*pst::TABLES_EG[t])[s ^ 56] * pst::TABLE_PERCENT_EG / 100);
+            const Score white = S(pst::MATERIAL_MG[t] + (*pst::TABLES_MG[t])[s ^ 56] * pst::TABLE_PERCENT_MG[t] / 100,
+                                  pst::MATERIAL_EG[t] + (*pst::TABLES_EG[t])[s ^ 56] * pst::TABLE_PERCENT_EG[t] / 100);
             table[pieceOf[WHITE][t]][s] = white;
             table[pieceOf[BLACK][t]][s ^ 56] = -white;
         }

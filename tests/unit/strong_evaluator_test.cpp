@@ -226,7 +226,8 @@ TEST(StrongEvaluatorEndgame, ABareKingScoresWorseOnTheEdgeAndInTheCorner) {
     const LoneKingCase cases[] = {
         {"KQK", "8/8/8/3k4/8/8/8/Q3K3 w - - 0 1", "8/8/8/8/k7/8/8/Q3K3 b - - 0 1", "7k/8/8/8/8/8/8/Q3K3 w - - 0 1"},
         {"KRK", "8/8/8/4k3/8/8/8/R3K3 b - - 0 1", "4k3/8/8/8/8/8/8/R3K3 w - - 0 1", "k7/8/8/8/8/8/8/4K2R w - - 0 1"},
-        // A dark-squared bishop mates on a1 or h8, not on a8 or h1.
+        // A dark-squared bishop mates on a1 or h8, not on a8 or h1; the wrong
+        // corner stands for the edge.
         {"KBNK", "8/8/8/3k4/8/8/8/2B1KN2 w - - 0 1", "k7/8/8/8/8/8/8/2B1KN2 w - - 0 1",
          "7k/8/8/8/8/8/8/2B1KN2 w - - 0 1"},
     };
