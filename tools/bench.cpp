@@ -15,10 +15,14 @@
 #include "core/random.h"
 #include "search/search_agent.h"
 #include "search/simple_pv_search.h"
+#include "search/strong_search.h"
 
 namespace {
 
 constexpr int DEFAULT_DEPTH = 3;
+// The strong search's signature is taken at a depth of its own, whatever the
+// plain search's: its nodes cost more and its tree grows more slowly.
+constexpr int STRONG_DEPTH = 12;
 // The search's principal variation holds 40 moves.
 constexpr int MAX_DEPTH = 40;
 
@@ -107,5 +111,24 @@ int main(int argc, char** argv) {
     const auto nps = static_cast<unsigned long long>(totalNodes * 1000 / static_cast<std::uint64_t>(millis > 0 ? millis : 1));
     std::printf("Nodes searched: %llu\nNodes/second: %llu\nTime (ms): %lld\n",
                 static_cast<unsigned long long>(totalNodes), nps, static_cast<long long>(millis));
+
+    // The strong search's signature, on its own line after the plain one's.
+    StrongState& state = agent.strongState();
+    std::uint64_t strongNodes = 0;
+    const auto strongStart = std::chrono::steady_clock::now();
+    for (const char* fen : positions) {
+        agent.clearHash();
+        agent.setFen(fen);
+        agent.searching.store(true);
+        StrongSearch searcher(agent.searching, state);
+        searcher.uciOutput = false;
+        searcher.iterate(agent.board, depthLimits(STRONG_DEPTH));
+        agent.searching.store(false);
+        strongNodes += searcher.nodes;
+    }
+    const auto strongMillis =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - strongStart).count();
+    std::printf("Strong search nodes: %llu (depth %d, %lld ms)\n", static_cast<unsigned long long>(strongNodes),
+                STRONG_DEPTH, static_cast<long long>(strongMillis));
     return 0;
 }

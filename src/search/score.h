@@ -19,3 +19,18 @@ inline constexpr std::int32_t mateInMoves(std::int32_t score) {
 }
 static_assert(mateInMoves(200000) == 1 && mateInMoves(199998) == 2);
 static_assert(mateInMoves(-199999) == -1 && mateInMoves(-199997) == -2);
+
+// A mate score is kept in a table as the distance from the storing node, not
+// from the root, so that the same position reached at another ply reads the
+// mate at its own distance.
+inline constexpr std::int32_t scoreToTable(std::int32_t score, std::int32_t ply) {
+    if (score > MATE_THRESHOLD) return score + ply;
+    if (score < -MATE_THRESHOLD) return score - ply;
+    return score;
+}
+
+inline constexpr std::int32_t scoreFromTable(std::int32_t score, std::int32_t ply) {
+    if (score > MATE_THRESHOLD) return score - ply;
+    if (score < -MATE_THRESHOLD) return score + ply;
+    return score;
+}

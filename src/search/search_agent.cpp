@@ -7,22 +7,7 @@
 #include "core/output.h"
 #include "search/score.h"
 #include "search/simple_pv_search.h"
-
-namespace {
-
-std::int32_t scoreToTable(std::int32_t score, std::int32_t ply) {
-    if (score > MATE_THRESHOLD) return score + ply;
-    if (score < -MATE_THRESHOLD) return score - ply;
-    return score;
-}
-
-std::int32_t scoreFromTable(std::int32_t score, std::int32_t ply) {
-    if (score > MATE_THRESHOLD) return score - ply;
-    if (score < -MATE_THRESHOLD) return score + ply;
-    return score;
-}
-
-} // namespace
+#include "search/strong_search.h"
 
 SearchAgent& SearchAgent::getInstance() {
     // Created on the main thread during start-up and never destroyed.
@@ -45,11 +30,19 @@ void SearchAgent::startSearch() {
     searchBoard = board;
     searchLimits = limitsForMode();
     try {
-        searchThread = std::thread([this] {
-            SimplePVSearch searcher(*this);
-            searcher.setLimits(searchLimits);
-            searcher.search();
-        });
+        if (searchKind == STRONG_SEARCH) {
+            StrongState& state = strongState();
+            searchThread = std::thread([this, &state] {
+                StrongSearch searcher(searching, state);
+                searcher.search(searchBoard, searchLimits);
+            });
+        } else {
+            searchThread = std::thread([this] {
+                SimplePVSearch searcher(*this);
+                searcher.setLimits(searchLimits);
+                searcher.search();
+            });
+        }
     } catch (const std::system_error& e) {
         searching.store(false);
         writeLine(std::string("info string cannot start the search thread: ") + e.what());
@@ -114,6 +107,12 @@ SearchLimits SearchAgent::limitsForMode() const {
     // still searches one iteration.
     limits.timeLimit = std::max<std::int32_t>(0, limits.timeLimit);
     limits.maxDepth = std::max<std::int32_t>(1, limits.maxDepth);
+    const bool black = board.sideToMove == BLACK;
+    limits.clockTime = black ? blackTime : whiteTime;
+    limits.clockIncrement = black ? blackIncrement : whiteIncrement;
+    limits.movesToGo = movesToGo;
+    if (moveTimeLimit) limits.moveTime = std::max<std::int32_t>(0, *moveTimeLimit);
+    else if (searchMode == SEARCH_MOVETIME) limits.moveTime = std::max<std::int32_t>(0, moveTime);
     return limits;
 }
 
@@ -210,6 +209,18 @@ bool SearchAgent::createHashTable() {
 void SearchAgent::clearHash() {
     waitForSearch();
     if (HashTable* t = table()) t->clear();
+    if (strong) strong->clear();
+}
+
+void SearchAgent::setSearchKind(SearchKind kind) {
+    waitForSearch();
+    searchKind = kind;
+    if (kind == STRONG_SEARCH) strongState();
+}
+
+StrongState& SearchAgent::strongState() {
+    if (!strong) strong = new StrongState(hashSize);
+    return *strong;
 }
 
 // The new table is made before the old one goes, so that a size the system
@@ -226,6 +237,7 @@ bool SearchAgent::setHashSize(std::int64_t megabytes) {
         return false;
     }
     delete old;
+    if (strong) strong->resize(hashSize);
     return true;
 }
 

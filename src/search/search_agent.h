@@ -11,6 +11,11 @@
 #include "moves/move.h"
 #include "search/transposition_table.h"
 
+struct StrongState;
+
+// Which searcher a "go" starts: the "Search" option.
+enum SearchKind : std::int32_t { SIMPLE_SEARCH = 0, STRONG_SEARCH = 1 };
+
 enum SearchMode : std::int32_t {
     SEARCH_TIME = 0,
     SEARCH_DEPTH = 1,
@@ -50,6 +55,12 @@ struct SearchLimits {
     // The root moves to search; empty: all of them. Filled before the search
     // thread starts, read only at the root.
     std::vector<Move> searchMoves;
+    // The raw clock of the side to move and the "movetime" asked for, for a
+    // search that makes its own time plan (-1: no movetime).
+    std::int32_t clockTime = 0;
+    std::int32_t clockIncrement = 0;
+    std::int32_t movesToGo = 0;
+    std::int32_t moveTime = -1;
 };
 
 // A search to the given depth and nothing else, as the tools and tests run it.
@@ -118,6 +129,10 @@ public:
     void clearHash();
     bool setHashSize(std::int64_t megabytes);
     void setThreads(std::int32_t n) { threads = n; }
+    // Waits for a running search, as a new table does; the next "go" uses it.
+    void setSearchKind(SearchKind kind);
+    // The strong search's table, history and evaluation, made on first use.
+    StrongState& strongState();
     void destroyHashTables();
     HashTable* table() const {
         return currentTable < hashTables.size() ? hashTables[static_cast<std::size_t>(currentTable)] : nullptr;
@@ -155,6 +170,8 @@ public:
     std::vector<std::string> searchMoves; // as typed; the illegal ones are dropped at the start
     std::uint64_t currentTable = 0;
     std::vector<HashTable*> hashTables;
+    SearchKind searchKind = SIMPLE_SEARCH;
+    StrongState* strong = nullptr;
 
     Board searchBoard;
     SearchLimits searchLimits;

@@ -4,9 +4,9 @@
 
 #include "core/clock.h"
 #include "core/output.h"
-#include "moves/legal_moves.h"
 #include "moves/move_legality.h"
 #include "moves/staged_moves.h"
+#include "search/draw_rules.h"
 #include "search/root_answer.h"
 
 namespace {
@@ -211,26 +211,9 @@ std::int32_t SimplePVSearch::staticScoreOf(Board& board, const Move& move) {
     return s;
 }
 
-bool SimplePVSearch::isDraw(const Board& board) const {
-    if (board.moveCounter > 5) {
-        // Only the entries the history ring still holds can be compared, and
-        // none before the last capture or pawn move can equal the current key.
-        const int oldest = std::max({1, board.moveCounter - (KEY_HISTORY_SIZE - 1),
-                                     board.moveCounter - board.pliesSinceIrreversible});
-        int repeats = 0;
-        for (int i = oldest; i < board.moveCounter; ++i)
-            if (board.historyAt(i) == board.key) ++repeats;
-        if (repeats >= 2) return true;
-    }
-    return board.halfMoveClock > 99;
-}
+bool SimplePVSearch::isDraw(const Board& board) const { return isDrawByRule(board); }
 
-std::int32_t SimplePVSearch::drawScore(const Board& board, std::int32_t ply) const {
-    // A mate on the hundredth half-move ends the game before the fifty-move
-    // rule can: the rare case pays for counting the legal moves.
-    if (board.halfMoveClock <= 99 || !board.isAttacked(board.sideToMove, KING)) return 0;
-    return countLegalMoves(board) == 0 ? ply - INFINITE_SCORE : 0;
-}
+std::int32_t SimplePVSearch::drawScore(const Board& board, std::int32_t ply) const { return ruleDrawScore(board, ply); }
 
 std::int32_t SimplePVSearch::pvSearch(Board& board, std::int32_t alpha, std::int32_t beta, std::int32_t depth,
                                       std::int32_t ply, PvLine& pv, bool allowNull) {

@@ -94,6 +94,16 @@ public:
         ++writes;
     }
 
+    // For a table with a replacement rule of its own: the slot it chose to
+    // write, counted and logged for clear() as put() does.
+    Entry& slotToWrite(std::uint64_t slot) {
+        if (stored < STORE_LOG_SIZE) storeLog[stored] = static_cast<std::uint32_t>(slot);
+        ++stored;
+        ++writes;
+        return entries[slot];
+    }
+    const Entry& slotAt(std::uint64_t slot) const { return entries[slot]; }
+
     const Data* get(KeyType key) const {
         const Entry& e = entries[key & mask];
         return e.key == key ? &e.data : nullptr;

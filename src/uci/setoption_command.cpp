@@ -30,6 +30,7 @@ void setoptionCommand(Uci& uci) {
     SearchAgent& agent = SearchAgent::getInstance();
     std::string name;
     const std::string previousHash = uci.getOption("Hash").getValue();
+    const std::string previousSearch = uci.getOption("Search").getValue();
     try {
         const std::string line = uci.getCommand();
         name = substringBetween(line, "setoption name ", " value");
@@ -38,6 +39,14 @@ void setoptionCommand(Uci& uci) {
         uci.print(std::string("Exception(Uci): ") + e.what());
     }
     if (name == "Clear Hash") agent.clearHash();
+    if (name == "Search") {
+        // A value that is none of the choices keeps the one the engine had.
+        const std::string chosen = uci.getOption("Search").getValue();
+        if (chosen == "Simple" || chosen == "Strong")
+            agent.setSearchKind(chosen == "Strong" ? STRONG_SEARCH : SIMPLE_SEARCH);
+        else
+            storeValue(uci, name, previousSearch);
+    }
     if (name == "Threads") agent.setThreads(stringToInt(uci.getOption("Threads").getValue()));
     // A table that cannot be had leaves the one the engine had, and the option says so.
     if (name == "Hash" && !agent.setHashSize(stringToInt(uci.getOption("Hash").getValue())))

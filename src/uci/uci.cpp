@@ -34,6 +34,7 @@ std::vector<UciOption*> engineOptions() {
         new UciOption("Hash", SPIN, "64", "64", 1, 4096, ""),
         new UciOption("Threads", SPIN, threads, threads, 1, 8, ""),
         new UciOption("Clear Hash", BUTTON, "", ""),
+        new UciOption("Search", COMBO, "Simple", "Simple", 0, 0, "var Simple var Strong"),
     };
 }
 

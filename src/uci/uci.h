@@ -32,7 +32,7 @@ extern const std::string engineBanner;
 std::int32_t cpuCount();
 
 // The options the engine registers at start-up, created on the heap for the
-// front end to own: "Hash", "Threads" and "Clear Hash".
+// front end to own: "Hash", "Threads", "Clear Hash" and "Search".
 std::vector<UciOption*> engineOptions();
 
 // The protocol front end: reads one command line at a time and carries it out.

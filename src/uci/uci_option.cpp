@@ -20,7 +20,7 @@ std::string UciOption::toString() const {
     case SPIN:
         text += "spin default " + defaultValue + " min " + intToString(min) + " max " + intToString(max);
         break;
-    case COMBO: text += "combo default " + defaultValue + "  " + vars; break;
+    case COMBO: text += "combo default " + defaultValue + " " + vars; break;
     case CHECK: text += "check default " + defaultValue; break;
     case BUTTON: text += "button "; break;
     }

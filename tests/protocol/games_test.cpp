@@ -27,6 +27,9 @@ using Clock = std::chrono::steady_clock;
 constexpr EngineProcess::Timeout MOVE_DEADLINE = 60s;
 
 const std::regex ITERATION_LINE("info depth ([0-9]+) score (cp|mate) -?[0-9]+ time [0-9]+ nodes [0-9]+ nps [0-9]+ pv.*");
+// The strong search's line, exact scores only; its pv may reach its seldepth.
+const std::regex STRONG_ITERATION_LINE(
+    "info depth [0-9]+ seldepth ([0-9]+) score (cp|mate) -?[0-9]+ nodes [0-9]+ nps [0-9]+ hashfull [0-9]+ time [0-9]+ pv.*");
 
 enum class Ending { Checkmate, Stalemate, FiftyMoves, Repetition, MoveLimit, FlagFall };
 const char* const endingNames[] = {"checkmate", "stalemate", "fifty moves", "repetition", "move limit", "flag fall"};
@@ -141,7 +144,8 @@ protected:
         for (const std::string& line : lines) {
             EXPECT_NE(line, "Search in progress...");
             std::smatch match;
-            if (!std::regex_match(line, match, ITERATION_LINE)) continue;
+            if (!std::regex_match(line, match, ITERATION_LINE) && !std::regex_match(line, match, STRONG_ITERATION_LINE))
+                continue;
             ++iterationLines;
             const auto pv = legal::pvOf(line);
             EXPECT_EQ(legal::legalPrefix(board, pv), pv.size()) << line;
@@ -221,6 +225,12 @@ TEST_F(SelfPlayTest, SuddenDeathGameKeepsAClock) {
         return "go wtime " + std::to_string(clocks[0]) + " btime " + std::to_string(clocks[1]);
     };
     play(Opening{"StartPosition", nullptr, nullptr}, suddenDeath, 160, Clocks{10000, 10000});
+}
+
+// The strong search under the same clock, to move 60.
+TEST_F(SelfPlayTest, StrongGameUnderClock) {
+    for (EngineProcess& engine : engines) ASSERT_TRUE(engine.send("setoption name Search value Strong"));
+    play(Opening{"Sicilian", nullptr, "e2e4 c7c5 g1f3 d7d6"}, clockLine, 120, Clocks{CLOCK, CLOCK}, INCREMENT);
 }
 
 // Both engines share one CPU with a busy process, as on a loaded machine:

@@ -27,6 +27,7 @@ std::vector<std::string> identification() {
         "option name Hash type spin default 64 min 1 max 4096",
         "option name Threads type spin default " + threadsDefault() + " min 1 max 8",
         "option name Clear Hash type button ",
+        "option name Search type combo default Simple var Simple var Strong",
         "uciok",
     };
 }

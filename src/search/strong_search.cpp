@@ -1,0 +1,524 @@
+#include "search/strong_search.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+#include "core/clock.h"
+#include "core/output.h"
+#include "moves/legal_moves.h"
+#include "moves/move_legality.h"
+#include "moves/move_validity.h"
+#include "search/draw_rules.h"
+#include "search/move_picker.h"
+#include "search/score.h"
+#include "search/see.h"
+#include "search/simple_pv_search.h"
+
+namespace {
+
+// Wider than every score, so that a mate at the root's children lies inside
+// the full window.
+constexpr std::int32_t WINDOW_BOUND = INFINITE_SCORE + 1;
+
+// A side mated at `ply` (the root is ply 0): the scale of score.h, where the
+// mate on the root's first move is worth INFINITE_SCORE.
+constexpr std::int32_t matedAt(std::int32_t ply) { return ply - 1 - INFINITE_SCORE; }
+
+// Stop tests between two readings of the clock.
+constexpr std::uint32_t CLOCK_READ_INTERVAL = 1024;
+
+// Step constants, each beside the step that uses it in the node search. The
+// Elo figures at the steps are removal tests: the build without the step
+// against the build with it, 64 or 96 games at 8 s + 0.08 s.
+constexpr std::int32_t ASPIRATION_MIN_DEPTH = 5;
+constexpr std::int32_t ASPIRATION_WINDOW = 20;
+constexpr std::int32_t REVERSE_FUTILITY_DEPTH = 8;
+constexpr std::int32_t REVERSE_FUTILITY_MARGIN = 80;
+constexpr std::int32_t NULL_MOVE_DEPTH = 3;
+constexpr std::int32_t IIR_DEPTH = 4;
+constexpr std::int32_t LMP_DEPTH = 8;
+constexpr std::int32_t SEE_PRUNE_DEPTH = 6;
+constexpr std::int32_t SEE_CAPTURE_MARGIN = 100;
+constexpr std::int32_t SEE_QUIET_MARGIN = 60;
+constexpr std::int32_t LMR_DEPTH = 3;
+constexpr std::int32_t DELTA_MARGIN = 200;
+
+// Late move reductions by depth and move number: log(depth) * log(moves) / 2.25.
+const auto reductions = [] {
+    std::array<std::array<std::int8_t, 64>, 64> table{};
+    for (int d = 1; d < 64; ++d)
+        for (int m = 1; m < 64; ++m)
+            table[d][m] = static_cast<std::int8_t>(0.75 + std::log(d) * std::log(m) / 2.25);
+    return table;
+}();
+
+std::string scoreText(std::int32_t score) {
+    if (isMateScore(score)) return "mate " + std::to_string(mateInMoves(score));
+    return "cp " + std::to_string(score);
+}
+
+bool hasNonPawnMaterial(const Board& board, Color side) {
+    return (board.pieceBitboards[pieceOf[side][KNIGHT]] | board.pieceBitboards[pieceOf[side][BISHOP]] |
+            board.pieceBitboards[pieceOf[side][ROOK]] | board.pieceBitboards[pieceOf[side][QUEEN]]) != 0;
+}
+
+// Whether a table bound alone answers a window.
+bool settles(const StrongProbe& hit, std::int32_t alpha, std::int32_t beta) {
+    return hit.bound == BOUND_EXACT || (hit.bound == BOUND_LOWER && hit.score >= beta) ||
+           (hit.bound == BOUND_UPPER && hit.score <= alpha);
+}
+
+StrongBound boundFor(std::int32_t best, std::int32_t originalAlpha, std::int32_t beta) {
+    return best >= beta ? BOUND_LOWER : best > originalAlpha ? BOUND_EXACT : BOUND_UPPER;
+}
+
+} // namespace
+
+StrongSearch::StrongSearch(std::atomic<bool>& flag, StrongState& learned)
+    : searching(flag), state(learned), table(*learned.table), history(learned.history),
+      evaluator(learned.evaluator) {}
+
+bool StrongSearch::shouldStop() {
+    if (stopped) return true;
+    if (!searching.load(std::memory_order_relaxed)) {
+        stopped = true;
+    } else if (nodeLimit != 0 && completedDepth >= 1 && nodes >= nodeLimit) {
+        // A node limit never ends the first iteration: its answer must be searched.
+        stopped = true;
+    } else if (plan.timed && --testsUntilClockRead == 0) {
+        testsUntilClockRead = CLOCK_READ_INTERVAL;
+        stopped = wallMicros() - startTime >= plan.hardMillis * 1000;
+    }
+    return stopped;
+}
+
+void StrongSearch::writeIterationLine(std::int32_t depth, std::int32_t score, const char* bound,
+                                      const PvLine& pv) const {
+    const std::int64_t millis = wallMillisSince(startTime);
+    const std::uint64_t nps = nodes * 1000 / static_cast<std::uint64_t>(std::max<std::int64_t>(millis, 1));
+    std::string line = "info depth " + std::to_string(depth) + " seldepth " + std::to_string(std::max(seldepth, depth)) +
+                       " score " + scoreText(score) + bound + " nodes " + std::to_string(nodes) + " nps " +
+                       std::to_string(nps) + " hashfull " + std::to_string(table.hashfull()) + " time " +
+                       std::to_string(millis) + " pv" + SimplePVSearch::pvToString(pv);
+    writeLine(line);
+}
+
+void StrongSearch::search(const Board& position, const SearchLimits& limits) {
+    iterate(position, limits);
+    // An infinite search answers only when asked to stop; it sleeps on the flag meanwhile.
+    if (limits.infinite) searching.wait(true);
+    // The flag is cleared before "bestmove", so that a "go" sent the moment
+    // the answer arrives is accepted.
+    searching.store(false);
+    if (!uciOutput) return;
+    if (bestMove.isEmpty()) {
+        writeLine("bestmove (none)");
+        return;
+    }
+    // Every answer follows a score line that names it.
+    if (!bestLineWritten) writeIterationLine(std::max(completedDepth, 1), bestScore, "", bestPv);
+    writeLine("bestmove " + SimplePVSearch::moveToString(bestMove));
+}
+
+std::int32_t StrongSearch::iterate(const Board& position, const SearchLimits& limits) {
+    // 1. Own copy of the position; limits and counters for this search.
+    Board board = position;
+    startTime = wallMicros();
+    plan = planStrongTime(limits);
+    nodeLimit = limits.nodeLimit;
+    nodes = 0;
+    stopped = false;
+    completedDepth = 0;
+    testsUntilClockRead = 1;
+    table.newSearch();
+    for (Frame& f : frames) f = Frame{0, EMPTY_MOVE, EMPTY};
+    for (auto& k : history.killers) k[0] = k[1] = EMPTY_MOVE;
+
+    // 2. The legal root moves, only those "searchmoves" names when it names a legal one.
+    MoveIterator legal;
+    generateLegalMoves(board, legal);
+    rootMoveCount = 0;
+    for (std::uint64_t i = 0; i < legal.size; ++i) {
+        const Move& m = legal.moves[i];
+        bool wanted = limits.searchMoves.empty();
+        for (const Move& w : limits.searchMoves) wanted = wanted || w.sameMove(m);
+        if (wanted) rootMoves[rootMoveCount++] = RootMove{m, -WINDOW_BOUND, 0};
+    }
+    bestPv.clear();
+    bestLineWritten = true;
+    bestMove = EMPTY_MOVE;
+
+    // 3. Without a legal move the game is over: say how, and search nothing.
+    if (rootMoveCount == 0) {
+        const bool mated = board.isAttacked(board.sideToMove, KING);
+        if (uciOutput) writeLine(mated ? "info depth 0 score mate 0" : "info depth 0 score cp 0");
+        bestScore = mated ? -INFINITE_SCORE : 0;
+        return bestScore;
+    }
+    // The answer of last resort: the first legal move, scored by the evaluation.
+    bestMove = rootMoves[0].move;
+    bestScore = evaluator.evaluate(board);
+    bestPv.size = 1;
+    bestPv.moves[0] = bestMove;
+    bestLineWritten = false;
+
+    double bestMoveChanges = 0;
+    std::int32_t previousScore = 0;
+    PvLine pv;
+    for (rootDepth = 1; rootDepth <= limits.maxDepth && rootDepth < MAX_PLY; ++rootDepth) {
+        // 4. Aspiration: from depth 5 a window around the last score, widened
+        //    on the side that fails until the score falls inside. Removing
+        //    it: -55 +- 50 Elo.
+        std::int32_t delta = ASPIRATION_WINDOW;
+        std::int32_t alpha = -WINDOW_BOUND;
+        std::int32_t beta = WINDOW_BOUND;
+        if (rootDepth >= ASPIRATION_MIN_DEPTH && !isMateScore(bestScore)) {
+            alpha = std::max(bestScore - delta, -WINDOW_BOUND);
+            beta = std::min(bestScore + delta, WINDOW_BOUND);
+        }
+        seldepth = 0;
+        std::int32_t score = 0;
+        while (true) {
+            iterationBest = EMPTY_MOVE;
+            score = rootSearch(board, rootDepth, alpha, beta, pv);
+            // The move searched first keeps its place: the others go by the
+            // size of their trees, a cheap measure of how close they came.
+            std::stable_sort(rootMoves + 1, rootMoves + rootMoveCount,
+                             [](const RootMove& a, const RootMove& b) { return a.subtreeNodes > b.subtreeNodes; });
+            if (stopped) break;
+            if (score <= alpha) {
+                if (uciOutput) writeIterationLine(rootDepth, score, " upperbound", bestPv);
+                beta = (alpha + beta) / 2;
+                alpha = std::max(score - delta, -WINDOW_BOUND);
+            } else if (score >= beta) {
+                if (uciOutput) writeIterationLine(rootDepth, score, " lowerbound", pv);
+                beta = std::min(score + delta, WINDOW_BOUND);
+            } else {
+                break;
+            }
+            delta += delta / 2;
+        }
+
+        // 5. A move whose search finished counts even when the stop cut the
+        //    iteration short: it beat every move searched before it.
+        if (!iterationBest.isEmpty()) {
+            if (!iterationBest.sameMove(bestMove)) bestMoveChanges += 1;
+            bestMove = iterationBest;
+            bestScore = iterationScore;
+            bestPv = iterationPv;
+            bestLineWritten = false;
+        }
+        if (stopped) break;
+        completedDepth = rootDepth;
+        if (uciOutput) {
+            writeIterationLine(rootDepth, bestScore, "", bestPv);
+            bestLineWritten = true;
+        }
+
+        // 6. The ends of a search besides its limits: a single legal move
+        //    under the clock, a mate within the asked number of moves, the
+        //    soft bound of the time plan.
+        if (limits.underClock && rootMoveCount == 1) break;
+        if (limits.mateLimit > 0 && bestScore > MATE_THRESHOLD && mateInMoves(bestScore) <= limits.mateLimit) break;
+        if (plan.timed && !plan.fixed) {
+            const std::int32_t drop = rootDepth > 1 ? previousScore - bestScore : 0;
+            const double scale = softBoundScale(bestMoveChanges, drop);
+            if (static_cast<double>(wallMillisSince(startTime)) >= static_cast<double>(plan.softMillis) * scale) break;
+        }
+        bestMoveChanges *= 0.5;
+        previousScore = bestScore;
+    }
+    return bestScore;
+}
+
+std::int32_t StrongSearch::rootSearch(Board& board, std::int32_t depth, std::int32_t alpha, std::int32_t beta,
+                                      PvLine& pv) {
+    PvLine childLine;
+    std::int32_t best = -WINDOW_BOUND;
+    pv.size = 0;
+    for (int i = 0; i < rootMoveCount; ++i) {
+        RootMove& root = rootMoves[i];
+        const std::uint64_t before = nodes;
+        MoveBackup backup;
+        frames[0].move = root.move;
+        frames[0].movedPiece = board.squares[root.move.from];
+        board.doMove(root.move, backup);
+        ++nodes;
+        const bool givesCheck = board.isAttacked(board.sideToMove, KING);
+        const std::int32_t newDepth = depth - 1 + (givesCheck ? 1 : 0);
+        std::int32_t s;
+        if (i == 0) {
+            s = -search(board, -beta, -alpha, newDepth, 1, false, childLine);
+        } else {
+            s = -search(board, -alpha - 1, -alpha, newDepth, 1, true, childLine);
+            if (s > alpha && s < beta) s = -search(board, -beta, -alpha, newDepth, 1, false, childLine);
+        }
+        board.undoMove(backup);
+        root.subtreeNodes = nodes - before;
+        // A result that arrives after the stop is never accepted.
+        if (stopped) break;
+        if (s > best) {
+            best = s;
+            if (s > alpha) {
+                SimplePVSearch::updatePv(pv, root.move, childLine);
+                iterationBest = root.move;
+                iterationScore = s;
+                iterationPv = pv;
+                root.score = s;
+                // The new best move is searched first next time.
+                std::rotate(rootMoves, rootMoves + i, rootMoves + i + 1);
+                alpha = s;
+                if (s >= beta) break;
+            }
+        }
+    }
+    return best;
+}
+
+void StrongSearch::updateQuietHistory(const Board& board, int ply, const Move& best, const Move* tried,
+                                      int triedCount, int depth) {
+    const Color side = board.sideToMove;
+    const std::int32_t bonus = historyBonus(depth);
+    history.update(side, best, bonus);
+    for (int i = 0; i < triedCount; ++i)
+        if (!tried[i].sameMove(best)) history.update(side, tried[i], -bonus);
+    history.addKiller(ply, best);
+    const Frame& previous = frames[ply - 1];
+    if (previous.movedPiece != EMPTY) history.counters[previous.movedPiece][previous.move.to] = best;
+}
+
+std::int32_t StrongSearch::search(Board& board, std::int32_t alpha, std::int32_t beta, std::int32_t depth,
+                                  std::int32_t ply, bool cutNode, PvLine& pv) {
+    const bool pvNode = beta - alpha > 1;
+    pv.size = 0;
+
+    // 1. Depth exhausted: the capture search answers.
+    if (depth <= 0) return quiescence(board, alpha, beta, ply, pv);
+    ++nodes;
+    seldepth = std::max(seldepth, ply);
+
+    // 2. Asked to stop: the answer is thrown away, any number will do.
+    if (shouldStop()) return 0;
+
+    // 3. Repetition and fifty-move draws; the deepest ply gives the evaluation.
+    if (isDrawByRule(board)) return ruleDrawScore(board, ply - 1);
+    if (ply >= MAX_PLY) return evaluator.evaluate(board);
+
+    // 4. Mate distance pruning: no line from here can beat a mate already
+    //    found nearer the root.
+    alpha = std::max(alpha, matedAt(ply));
+    beta = std::min(beta, -matedAt(ply + 1));
+    if (alpha >= beta) return alpha;
+
+    // 5. The table: its move for ordering; its bound ends a node off the
+    //    principal variation when it is deep enough.
+    const Key key = board.getKey();
+    const StrongProbe hit = table.probe(key, ply);
+    const Move tableMove = hit.found ? hit.move : EMPTY_MOVE;
+    if (hit.found && !pvNode && hit.depth >= depth && settles(hit, alpha, beta)) return hit.score;
+
+    MoveLegality legality(board);
+    const bool inCheck = legality.inCheck();
+    const Color side = board.sideToMove;
+
+    // 6. The static evaluation, and whether it improved on the side's last one.
+    std::int32_t eval;
+    if (inCheck) eval = matedAt(ply);
+    else if (hit.found) eval = hit.staticEval;
+    else eval = evaluator.evaluate(board);
+    frames[ply].staticEval = eval;
+    const bool improving = !inCheck && ply >= 2 && eval > frames[ply - 2].staticEval;
+    // A table bound may say more than the evaluation.
+    std::int32_t refined = eval;
+    if (!inCheck && hit.found &&
+        ((hit.bound == BOUND_LOWER && hit.score > eval) || (hit.bound == BOUND_UPPER && hit.score < eval)))
+        refined = hit.score;
+
+    if (!pvNode && !inCheck) {
+        // 7. Reverse futility: far enough above beta near the leaves, the
+        //    opponent cannot catch up. Removing it: -60 +- 71 Elo.
+        if (depth <= REVERSE_FUTILITY_DEPTH && refined - REVERSE_FUTILITY_MARGIN * (depth - improving) >= beta &&
+            !isMateScore(beta))
+            return refined;
+
+        // 8. Null move: a free move for the opponent, searched shallower; if it
+        //    still fails high, so would a real move. Not in pawn endings,
+        //    where passing may be the only thing that loses (zugzwang).
+        //    Removing it: -95 +- 54 Elo.
+        if (depth >= NULL_MOVE_DEPTH && refined >= beta && frames[ply - 1].movedPiece != EMPTY &&
+            hasNonPawnMaterial(board, side) && !isMateScore(beta)) {
+            const std::int32_t r = 3 + depth / 4 + std::min(3, (refined - beta) / 200);
+            MoveBackup backup;
+            frames[ply].move = EMPTY_MOVE;
+            frames[ply].movedPiece = EMPTY;
+            board.doNullMove(backup);
+            PvLine ignored;
+            std::int32_t s = -search(board, -beta, -beta + 1, depth - 1 - r, ply + 1, !cutNode, ignored);
+            board.undoNullMove(backup);
+            if (stopped) return 0;
+            if (s >= beta) return isMateScore(s) ? beta : s;
+        }
+    }
+
+    // 9. Internal iterative reduction: without a table move the ordering is
+    //    poor, so the node is searched a ply shallower. Removing it:
+    //    +33 +- 60 and -11 +- 50 Elo, no clear loss either way.
+    if (depth >= IIR_DEPTH && tableMove.isEmpty() && (pvNode || cutNode)) --depth;
+
+    // 10. The moves, best first.
+    const Frame& previous = frames[ply - 1];
+    const Move counterMove =
+        previous.movedPiece != EMPTY ? history.counters[previous.movedPiece][previous.move.to] : EMPTY_MOVE;
+    MovePicker picker(board, tableMove, history, ply, counterMove);
+    Move quietsTried[64];
+    int quietCount = 0;
+    int moveCount = 0;
+    std::int32_t best = -WINDOW_BOUND;
+    Move bestMoveHere = EMPTY_MOVE;
+    const std::int32_t originalAlpha = alpha;
+    PvLine childLine;
+    for (Move move = picker.next(); !move.isEmpty(); move = picker.next()) {
+        if (!legality.allows(move)) continue;
+        const bool capture = isCapture(board, move);
+        const bool quiet = !capture && move.promotion == EMPTY;
+        ++moveCount;
+
+        // 11. Pruning near the leaves once a move that avoids being mated is
+        //     known: late quiet moves (move count; removing it: -118 +- 84
+        //     Elo) and exchanges that lose too much (-44 +- 71). Futility
+        //     pruning of quiet moves (eval + 100 + 100 * depth <= alpha, to
+        //     depth 8) was dropped: removing it gained +38 +- 57 and
+        //     +11 +- 51.
+        if (!pvNode && !inCheck && best > -MATE_THRESHOLD) {
+            if (quiet && depth <= LMP_DEPTH && quietCount >= (3 + depth * depth) / (2 - improving)) {
+                picker.skipQuiets();
+                continue;
+            }
+            if (depth <= SEE_PRUNE_DEPTH &&
+                !exchangeAtLeast(board, move, quiet ? -SEE_QUIET_MARGIN * depth * depth : -SEE_CAPTURE_MARGIN * depth))
+                continue;
+        }
+
+        MoveBackup backup;
+        frames[ply].move = move;
+        frames[ply].movedPiece = board.squares[move.from];
+        board.doMove(move, backup);
+        const bool givesCheck = board.isAttacked(board.sideToMove, KING);
+        // 12. Check extension (removing it: 0 +- 61 Elo).
+        const std::int32_t newDepth = depth - 1 + (givesCheck && ply < 2 * rootDepth ? 1 : 0);
+
+        std::int32_t s;
+        if (moveCount == 1) {
+            s = -search(board, -beta, -alpha, newDepth, ply + 1, !pvNode && !cutNode, childLine);
+        } else {
+            // 13. Late move reductions: later moves are searched shallower with
+            //     a null window, less so in PV nodes, for killers, checks and
+            //     moves with a good history; a fail high is searched again.
+            //     Removing them: -163 +- 68 Elo.
+            std::int32_t r = 0;
+            if (depth >= LMR_DEPTH && (quiet || !exchangeAtLeast(board, move, 0)) && !inCheck) {
+                r = reductions[std::min(depth, 63)][std::min(moveCount, 63)];
+                if (pvNode) --r;
+                if (picker.isRefutation(move)) --r;
+                if (givesCheck) --r;
+                if (cutNode) ++r;
+                if (!improving) ++r;
+                if (quiet) r -= history.score(side, move) / 6000;
+                r = std::clamp(r, 0, newDepth - 1);
+            }
+            s = -search(board, -alpha - 1, -alpha, newDepth - r, ply + 1, true, childLine);
+            if (r > 0 && s > alpha) s = -search(board, -alpha - 1, -alpha, newDepth, ply + 1, !cutNode, childLine);
+            if (pvNode && s > alpha && s < beta)
+                s = -search(board, -beta, -alpha, newDepth, ply + 1, false, childLine);
+        }
+        board.undoMove(backup);
+        if (stopped) return 0;
+
+        if (s > best) {
+            best = s;
+            if (s > alpha) {
+                bestMoveHere = move;
+                alpha = s;
+                if (pvNode) SimplePVSearch::updatePv(pv, move, childLine);
+                if (s >= beta) {
+                    // 14. A quiet move that cuts is remembered; the quiet moves
+                    //     tried before it lose history.
+                    if (quiet) updateQuietHistory(board, ply, move, quietsTried, quietCount, depth);
+                    break;
+                }
+            }
+        }
+        if (quiet && quietCount < 64) quietsTried[quietCount++] = move;
+    }
+
+    // 15. No legal move: mate or stalemate.
+    if (moveCount == 0) return inCheck ? matedAt(ply) : 0;
+
+    table.store(key, best, inCheck ? 0 : eval, bestMoveHere, depth, boundFor(best, originalAlpha, beta), ply);
+    return best;
+}
+
+std::int32_t StrongSearch::quiescence(Board& board, std::int32_t alpha, std::int32_t beta, std::int32_t ply,
+                                      PvLine& pv) {
+    ++nodes;
+    pv.size = 0;
+    seldepth = std::max(seldepth, ply);
+    if (shouldStop()) return 0;
+    if (isDrawByRule(board)) return ruleDrawScore(board, ply - 1);
+    if (ply >= MAX_PLY) return evaluator.evaluate(board);
+
+    const bool pvNode = beta - alpha > 1;
+    const Key key = board.getKey();
+    const StrongProbe hit = table.probe(key, ply);
+    if (hit.found && !pvNode && settles(hit, alpha, beta)) return hit.score;
+
+    MoveLegality legality(board);
+    const bool inCheck = legality.inCheck();
+
+    // Stand pat: out of check the side to move may decline every capture.
+    std::int32_t best = matedAt(ply);
+    std::int32_t eval = 0;
+    if (!inCheck) {
+        eval = hit.found ? hit.staticEval : evaluator.evaluate(board);
+        best = eval;
+        if (best >= beta) return best;
+        alpha = std::max(alpha, best);
+    }
+    const std::int32_t originalAlpha = alpha;
+
+    // Captures that do not lose material; every move when in check.
+    MovePicker picker(board, hit.found ? hit.move : EMPTY_MOVE, history, inCheck);
+    PvLine childLine;
+    Move bestMoveHere = EMPTY_MOVE;
+    int moveCount = 0;
+    for (Move move = picker.next(); !move.isEmpty(); move = picker.next()) {
+        if (!legality.allows(move)) continue;
+        ++moveCount;
+        // Delta pruning: a capture that cannot lift the score to alpha even
+        // with a margin is not tried.
+        if (!inCheck && move.promotion == EMPTY) {
+            const Piece victim = board.squares[move.to];
+            const std::int32_t gain = victim == EMPTY ? SEE_VALUES[PAWN] : SEE_VALUES[victim % 6];
+            if (eval + gain + DELTA_MARGIN <= alpha) continue;
+        }
+        MoveBackup backup;
+        board.doMove(move, backup);
+        const std::int32_t s = -quiescence(board, -beta, -alpha, ply + 1, childLine);
+        board.undoMove(backup);
+        if (stopped) return 0;
+        if (s > best) {
+            best = s;
+            if (s > alpha) {
+                bestMoveHere = move;
+                alpha = s;
+                if (pvNode) SimplePVSearch::updatePv(pv, move, childLine);
+                if (s >= beta) break;
+            }
+        }
+    }
+    if (inCheck && moveCount == 0) return matedAt(ply);
+
+    table.store(key, best, inCheck ? 0 : eval, bestMoveHere, 0, boundFor(best, originalAlpha, beta), ply);
+    return best;
+}

@@ -1,0 +1,118 @@
+#pragma once
+
+// The strong search: iterative deepening with aspiration windows over a
+// principal variation search with staged, scored move ordering, pruning and
+// reductions, and a capture search with check evasions. It sits beside the
+// plain search and shares the board, the generators, the legality test, the
+// table template and the draw rules; its state that outlives a search (the
+// table, the history, the evaluation's caches) is a StrongState the agent
+// keeps for the engine's life.
+
+#include <atomic>
+#include <cstdint>
+#include <string>
+
+#include "board/board.h"
+#include "eval/strong_evaluator.h"
+#include "moves/move.h"
+#include "search/history.h"
+#include "search/pv_line.h"
+#include "search/search_agent.h"
+#include "search/strong_table.h"
+#include "search/strong_time_plan.h"
+
+struct StrongState {
+    explicit StrongState(std::int64_t megabytes) : table(new StrongTable(megabytes)) { history.clear(); }
+    ~StrongState() { delete table; }
+    StrongState(const StrongState&) = delete;
+    StrongState& operator=(const StrongState&) = delete;
+
+    // Everything learned is forgotten: a new game, "Clear Hash".
+    void clear() {
+        table->clear();
+        history.clear();
+        evaluator.clear();
+    }
+    // A table of the new size, made before the old one goes: one that cannot
+    // be had leaves the old.
+    void resize(std::int64_t megabytes) {
+        auto* created = new StrongTable(megabytes);
+        if (!created->isAllocated()) {
+            delete created;
+            return;
+        }
+        delete table;
+        table = created;
+    }
+
+    StrongTable* table;
+    SearchHistory history;
+    StrongEvaluator evaluator;
+};
+
+class StrongSearch {
+public:
+    // `searching` is the agent's flag: cleared means "stop".
+    StrongSearch(std::atomic<bool>& searching, StrongState& state);
+
+    // Searches the position under the limits, writes the "info" lines and the
+    // "bestmove", and clears `searching` before the "bestmove" line.
+    void search(const Board& position, const SearchLimits& limits);
+    // The iterations alone, without the answer line; the root score.
+    std::int32_t iterate(const Board& position, const SearchLimits& limits);
+
+    const Move& getBestMove() const { return bestMove; }
+    std::uint64_t nodes = 0;
+    bool uciOutput = true;
+
+private:
+    struct RootMove {
+        Move move;
+        std::int32_t score;
+        std::uint64_t subtreeNodes;
+    };
+    struct Frame {
+        std::int32_t staticEval;
+        Move move;        // the move made from this ply; empty for a null move
+        Piece movedPiece; // EMPTY for a null move
+    };
+
+    std::int32_t rootSearch(Board& board, std::int32_t depth, std::int32_t alpha, std::int32_t beta, PvLine& pv);
+    std::int32_t search(Board& board, std::int32_t alpha, std::int32_t beta, std::int32_t depth, std::int32_t ply,
+                        bool cutNode, PvLine& pv);
+    std::int32_t quiescence(Board& board, std::int32_t alpha, std::int32_t beta, std::int32_t ply, PvLine& pv);
+    bool shouldStop();
+    void updateQuietHistory(const Board& board, int ply, const Move& best, const Move* tried, int triedCount,
+                            int depth);
+    void writeIterationLine(std::int32_t depth, std::int32_t score, const char* bound, const PvLine& pv) const;
+
+    std::atomic<bool>& searching;
+    StrongState& state;
+    StrongTable& table;
+    SearchHistory& history;
+    StrongEvaluator& evaluator;
+
+    StrongTimePlan plan;
+    std::int64_t startTime = 0;
+    std::uint64_t nodeLimit = 0;
+    std::int32_t seldepth = 0;
+    std::int32_t completedDepth = 0;
+    std::int32_t rootDepth = 0;
+    std::uint32_t testsUntilClockRead = 1;
+    bool stopped = false;
+
+    RootMove rootMoves[MoveIterator::CAPACITY];
+    int rootMoveCount = 0;
+    // The root move whose search in the current iteration finished with the
+    // best score so far, and its line; empty until one did.
+    Move iterationBest = EMPTY_MOVE;
+    std::int32_t iterationScore = 0;
+    PvLine iterationPv;
+
+    Move bestMove = EMPTY_MOVE;
+    std::int32_t bestScore = 0;
+    PvLine bestPv;
+    bool bestLineWritten = false;
+
+    Frame frames[MAX_PLY + 4];
+};

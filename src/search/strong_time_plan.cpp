@@ -1,0 +1,39 @@
+#include "search/strong_time_plan.h"
+
+#include <algorithm>
+
+StrongTimePlan planStrongTime(const SearchLimits& limits) {
+    StrongTimePlan plan;
+    if (limits.depthLimited) return plan;
+    plan.timed = true;
+    std::int64_t soft = INT32_MAX;
+    std::int64_t hard = INT32_MAX;
+    if (limits.underClock) {
+        const std::int64_t clock = std::max<std::int32_t>(0, limits.clockTime);
+        const std::int64_t increment = std::max<std::int32_t>(0, limits.clockIncrement);
+        const std::int64_t movesToGo = limits.movesToGo > 0 ? limits.movesToGo : DEFAULT_MOVES_TO_GO;
+        const std::int64_t payable = clock - std::min<std::int64_t>(clock, TRANSPORT_RESERVE);
+        soft = clock / movesToGo + increment * 3 / 4;
+        hard = std::min(payable, 4 * soft);
+        if (movesToGo >= 2) hard = std::min(hard, payable / 2 + increment / 2);
+        soft = std::min(soft, hard);
+    }
+    plan.fixed = !limits.underClock;
+    if (limits.moveTime >= 0) {
+        soft = std::min<std::int64_t>(soft, limits.moveTime);
+        hard = std::min<std::int64_t>(hard, limits.moveTime);
+    }
+    if (!limits.underClock && limits.moveTime < 0) {
+        // A time limit the plan was not told how to read: the agent's own.
+        soft = hard = limits.timeLimit;
+    }
+    plan.softMillis = std::max<std::int64_t>(0, soft);
+    plan.hardMillis = std::max<std::int64_t>(0, hard);
+    return plan;
+}
+
+double softBoundScale(double bestMoveChanges, std::int32_t scoreDrop) {
+    double scale = 0.5 + 0.5 * bestMoveChanges;
+    if (scoreDrop > 0) scale += std::min(1.0, scoreDrop / 100.0);
+    return std::clamp(scale, 0.5, 2.5);
+}

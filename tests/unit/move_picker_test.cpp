@@ -1,0 +1,111 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "moves/move_validity.h"
+#include "search/move_picker.h"
+#include "test_support.h"
+
+namespace {
+
+using test::fromFen;
+
+// White can take the queen (f5) and a pawn defended by a pawn (d5) with its
+// e-pawn, and that pawn with the knight, which loses the knight.
+const char* const PICKER_FEN = "4k3/8/2p5/3p1q2/4P3/2N5/8/4K2R w K - 0 1";
+
+std::vector<std::string> drain(MovePicker& picker) {
+    std::vector<std::string> given;
+    for (Move m = picker.next(); !m.isEmpty(); m = picker.next()) given.push_back(test::text(m));
+    return given;
+}
+
+std::vector<std::string> generated(const Board& board) {
+    std::vector<std::string> all = test::captures(board);
+    for (const std::string& m : test::nonCaptures(board)) all.push_back(m);
+    std::sort(all.begin(), all.end());
+    return all;
+}
+
+class MovePickerTest : public testing::Test {
+protected:
+    void SetUp() override { history.clear(); }
+    SearchHistory history;
+    Board board = fromFen(PICKER_FEN);
+};
+
+TEST_F(MovePickerTest, GivesEveryMoveOnceInStageOrder) {
+    const int ply = 3;
+    history.killers[ply][0] = test::move(board, "c3b5");
+    history.killers[ply][1] = test::move(board, "a2a3"); // no pawn there: never given
+    history.update(WHITE, test::move(board, "h1g1"), 2000);
+    history.update(WHITE, test::move(board, "e1d2"), 1000);
+    history.update(WHITE, test::move(board, "h1h8"), -1000);
+    MovePicker picker(board, test::move(board, "h1h4"), history, ply, test::move(board, "c3a4"));
+    const std::vector<std::string> given = drain(picker);
+
+    ASSERT_GE(given.size(), 9u);
+    const std::vector<std::string> head(given.begin(), given.begin() + 6);
+    EXPECT_EQ(head, (std::vector<std::string>{"h1h4", "e4f5", "e4d5", "c3b5", "c3a4", "h1g1"}));
+    EXPECT_EQ(given[6], "e1d2");
+    EXPECT_EQ(given.back(), "c3d5") << "the losing capture comes last";
+    EXPECT_EQ(given[given.size() - 2], "h1h8") << "the quiet move with the worst history is the last quiet one";
+
+    std::vector<std::string> sorted = given;
+    std::sort(sorted.begin(), sorted.end());
+    EXPECT_EQ(sorted, generated(board)) << "each generated move exactly once";
+}
+
+TEST_F(MovePickerTest, SkippingQuietsKeepsTheLosingCaptures) {
+    MovePicker picker(board, EMPTY_MOVE, history, 0, EMPTY_MOVE);
+    EXPECT_EQ(test::text(picker.next()), "e4f5");
+    picker.skipQuiets();
+    EXPECT_EQ(drain(picker), (std::vector<std::string>{"e4d5", "c3d5"}));
+}
+
+TEST_F(MovePickerTest, CaptureSearchGetsTheCapturesThatDoNotLose) {
+    MovePicker quiet(board, test::move(board, "h1h4"), history, false);
+    EXPECT_EQ(drain(quiet), (std::vector<std::string>{"e4f5", "e4d5"})) << "a quiet table move is not a capture";
+    MovePicker table(board, test::move(board, "e4d5"), history, false);
+    EXPECT_EQ(drain(table), (std::vector<std::string>{"e4d5", "e4f5"}));
+}
+
+TEST_F(MovePickerTest, InCheckEveryEvasionIsGiven) {
+    const Board checked = fromFen("4k3/8/8/8/8/8/3q4/4K2R w K - 0 1");
+    MovePicker picker(checked, EMPTY_MOVE, history, true);
+    std::vector<std::string> given = drain(picker);
+    EXPECT_EQ(given.front(), "e1d2") << "taking the checking queen comes first";
+    std::sort(given.begin(), given.end());
+    EXPECT_EQ(given, generated(checked));
+}
+
+// A move from elsewhere must be one the generators give here: every square
+// pair and promotion is asked of a few positions rich in special moves.
+TEST(MoveValidity, PseudoLegalIsExactlyWhatTheGeneratorsGive) {
+    const char* const fens[] = {
+        "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
+        "r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 w kq - 0 1",
+        "r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 b kq - 0 1",
+        "rnbqkbnr/ppp1p1pp/8/3pPp2/8/8/PPPP1PPP/RNBQKBNR w KQkq f6 0 3",
+        "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1",
+    };
+    for (const char* fen : fens) {
+        const Board board = fromFen(fen);
+        const std::vector<std::string> all = generated(board);
+        const Piece promotions[] = {EMPTY, pieceOf[board.sideToMove][QUEEN], pieceOf[board.sideToMove][KNIGHT],
+                                    pieceOf[board.sideToMove ^ 1][QUEEN]};
+        for (Square from = 0; from < SQUARE_COUNT; ++from)
+            for (Square to = 0; to < SQUARE_COUNT; ++to)
+                for (Piece p : promotions) {
+                    const Move m{from, to, p, DEFAULT_MOVE_SCORE};
+                    const bool listed = p == pieceOf[board.sideToMove ^ 1][QUEEN]
+                                            ? false
+                                            : std::binary_search(all.begin(), all.end(), test::text(m));
+                    EXPECT_EQ(isPseudoLegal(board, m), listed) << fen << " " << test::text(m) << " piece " << p;
+                }
+    }
+}
+
+} // namespace

@@ -1,0 +1,79 @@
+#include <gtest/gtest.h>
+
+#include "search/score.h"
+#include "search/strong_table.h"
+
+namespace {
+
+// Keys that share one bucket of a 1 MB table: the same low bits.
+class StrongTableTest : public testing::Test {
+protected:
+    Key keyInBucket(std::uint64_t n) const { return 0x1234 + (n << 40); }
+    void store(Key key, std::int32_t depth, StrongBound bound = BOUND_LOWER, std::int32_t score = 10) {
+        table.store(key, score, 0, Move{12, 28, EMPTY, 0}, depth, bound, 0);
+    }
+    StrongTable table{1};
+};
+
+TEST_F(StrongTableTest, MateScoresAreKeptAsDistancesFromTheStoringNode) {
+    // Mating in 3 plies from a node at ply 5 is mating in 5 plies from one at ply 3.
+    table.store(keyInBucket(0), INFINITE_SCORE - 8, 0, EMPTY_MOVE, 4, BOUND_EXACT, 5);
+    EXPECT_EQ(table.probe(keyInBucket(0), 3).score, INFINITE_SCORE - 6);
+    table.store(keyInBucket(1), -INFINITE_SCORE + 8, 0, EMPTY_MOVE, 4, BOUND_EXACT, 5);
+    EXPECT_EQ(table.probe(keyInBucket(1), 7).score, -INFINITE_SCORE + 10);
+    table.store(keyInBucket(2), 250, 0, EMPTY_MOVE, 4, BOUND_EXACT, 5);
+    EXPECT_EQ(table.probe(keyInBucket(2), 9).score, 250) << "other scores do not move";
+}
+
+TEST_F(StrongTableTest, EntryKeepsItsFields) {
+    table.store(keyInBucket(0), -35, 17, Move{52, 60, BLACK_QUEEN, 0}, 7, BOUND_UPPER, 0);
+    const StrongProbe hit = table.probe(keyInBucket(0), 0);
+    ASSERT_TRUE(hit.found);
+    EXPECT_EQ(hit.score, -35);
+    EXPECT_EQ(hit.staticEval, 17);
+    EXPECT_EQ(hit.depth, 7);
+    EXPECT_EQ(hit.bound, BOUND_UPPER);
+    EXPECT_TRUE(hit.move.sameMove(Move{52, 60, BLACK_QUEEN, 0}));
+    EXPECT_FALSE(table.probe(keyInBucket(1), 0).found);
+}
+
+TEST_F(StrongTableTest, FullBucketGivesUpItsShallowestEntry) {
+    store(keyInBucket(0), 10);
+    store(keyInBucket(1), 2);
+    store(keyInBucket(2), 5);
+    EXPECT_TRUE(table.probe(keyInBucket(0), 0).found);
+    EXPECT_FALSE(table.probe(keyInBucket(1), 0).found);
+    EXPECT_TRUE(table.probe(keyInBucket(2), 0).found);
+}
+
+TEST_F(StrongTableTest, EntriesOfEarlierSearchesGiveWay) {
+    store(keyInBucket(0), 6);
+    store(keyInBucket(1), 5);
+    table.newSearch();
+    store(keyInBucket(2), 1);
+    store(keyInBucket(3), 1);
+    EXPECT_FALSE(table.probe(keyInBucket(0), 0).found);
+    EXPECT_FALSE(table.probe(keyInBucket(1), 0).found);
+    EXPECT_TRUE(table.probe(keyInBucket(3), 0).found);
+}
+
+TEST_F(StrongTableTest, SamePositionKeepsADeeperEntryUnlessExact) {
+    store(keyInBucket(0), 9, BOUND_LOWER, 100);
+    store(keyInBucket(0), 2, BOUND_UPPER, 50);
+    EXPECT_EQ(table.probe(keyInBucket(0), 0).depth, 9);
+    store(keyInBucket(0), 2, BOUND_EXACT, 60);
+    EXPECT_EQ(table.probe(keyInBucket(0), 0).score, 60);
+    // A store without a move keeps the move the entry had.
+    table.store(keyInBucket(0), 70, 0, EMPTY_MOVE, 12, BOUND_LOWER, 0);
+    EXPECT_TRUE(table.probe(keyInBucket(0), 0).move.sameMove(Move{12, 28, EMPTY, 0}));
+}
+
+TEST_F(StrongTableTest, ClearForgetsEverything) {
+    for (std::uint64_t n = 0; n < 50; ++n) store(0x9999 * n + 1, 3);
+    EXPECT_GT(table.hashfull(), -1);
+    table.clear();
+    for (std::uint64_t n = 0; n < 50; ++n) EXPECT_FALSE(table.probe(0x9999 * n + 1, 0).found);
+    EXPECT_EQ(table.hashfull(), 0);
+}
+
+} // namespace
