@@ -28,7 +28,10 @@ StrongTimePlan planStrongTime(const SearchLimits& limits) {
         soft = hard = limits.timeLimit;
     }
     plan.softMillis = std::max<std::int64_t>(0, soft);
-    plan.hardMillis = std::max<std::int64_t>(0, hard);
+    // A clock at or below the reserve still lets a small first iteration
+    // finish, as in the plain search: a bound of 0 would play a move no
+    // search has looked at.
+    plan.hardMillis = std::max<std::int64_t>(HARD_LIMIT_FLOOR, hard);
     return plan;
 }
 

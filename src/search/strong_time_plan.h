@@ -6,7 +6,7 @@
 // move keeps changing or the score falls. A hard bound that no search
 // passes, the first iteration included: a few soft bounds, never more than
 // the clock less the transport reserve, and never more than half of it while
-// more moves must be made on it.
+// more moves must be made on it, but at least the plain search's floor.
 
 #include <cstdint>
 

@@ -145,6 +145,18 @@ TEST_F(StrongSearchTest, NodeLimitsPlaySearchedMoves) {
     EXPECT_NE(s.best, "e5g6");
 }
 
+// A clock at or below the transport reserve still gets its small first
+// iteration searched: the first legal move (the king's step) is not played
+// unsearched.
+TEST_F(StrongSearchTest, AClockAtTheReserveStillSearchesTheMove) {
+    for (const char* go : {"go wtime 40 btime 40", "go wtime 0 btime 0", "go wtime 50 btime 50 winc 0 binc 0"}) {
+        SCOPED_TRACE(go);
+        const Search s = run(QUEEN_AND_PAWNS, go);
+        expectScoredAnswer(QUEEN_AND_PAWNS, s);
+        EXPECT_NE(s.best, "e1f1");
+    }
+}
+
 // The hard bound ends even the first iteration, well inside the clock.
 TEST_F(StrongSearchTest, ShortClockOnAHeavyPositionAnswersInTime) {
     const Search s = run(HEAVY_MIDDLEGAME, "go wtime 100 btime 100 winc 10 binc 10");
