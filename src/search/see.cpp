@@ -1,6 +1,7 @@
 #include "search/see.h"
 
 #include <algorithm>
+#include <cassert>
 
 namespace {
 
@@ -23,6 +24,7 @@ std::int32_t staticExchange(const Board& board, const Move& move) {
     const Square from = move.from;
     const Square to = move.to;
     const Piece mover = board.squares[from];
+    assert(mover != EMPTY && "the exchange of a move is judged before it is made");
     Bitboard occupied = board.occupancy() ^ squareBits[from];
     std::int32_t gain[40];
     gain[0] = valueOf(board.squares[to]);

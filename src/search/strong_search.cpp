@@ -400,6 +400,11 @@ std::int32_t StrongSearch::search(Board& board, std::int32_t alpha, std::int32_t
                 continue;
         }
 
+        // A capture or promotion that loses material is reduced like a quiet
+        // move; the exchange is judged on the board before the move.
+        const bool reducible =
+            depth >= LMR_DEPTH && moveCount > 1 && !inCheck && (quiet || !exchangeAtLeast(board, move, 0));
+
         MoveBackup backup;
         frames[ply].move = move;
         frames[ply].movedPiece = board.squares[move.from];
@@ -417,7 +422,7 @@ std::int32_t StrongSearch::search(Board& board, std::int32_t alpha, std::int32_t
             //     moves with a good history; a fail high is searched again.
             //     Removing them: -163 +- 68 Elo.
             std::int32_t r = 0;
-            if (depth >= LMR_DEPTH && (quiet || !exchangeAtLeast(board, move, 0)) && !inCheck) {
+            if (reducible) {
                 r = reductions[std::min(depth, 63)][std::min(moveCount, 63)];
                 if (pvNode) --r;
                 if (picker.isRefutation(move)) --r;
