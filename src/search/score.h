@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 // Scores are centipawns from the side to move's view. A side checkmated at
 // distance ply from the root's children scores ply - INFINITE_SCORE, so the
@@ -33,4 +34,11 @@ inline constexpr std::int32_t scoreFromTable(std::int32_t score, std::int32_t pl
     if (score > MATE_THRESHOLD) return score - ply;
     if (score < -MATE_THRESHOLD) return score + ply;
     return score;
+}
+
+// A score as the protocol writes it: "mate N" in moves for a mate, "cp S" for
+// everything else.
+inline std::string scoreText(std::int32_t score) {
+    if (isMateScore(score)) return "mate " + std::to_string(mateInMoves(score));
+    return "cp " + std::to_string(score);
 }

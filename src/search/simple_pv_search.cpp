@@ -11,12 +11,6 @@
 
 namespace {
 
-// "mate N" in moves for a mate, "cp S" for everything else.
-std::string scoreText(std::int32_t score) {
-    if (isMateScore(score)) return "mate " + std::to_string(mateInMoves(score));
-    return "cp " + std::to_string(score);
-}
-
 // Drops the moves of the list that the client did not name, keeping the order
 // of the others.
 void keepOnly(MoveIterator& list, const std::vector<Move>& wanted) {

@@ -53,11 +53,6 @@ const auto reductions = [] {
     return table;
 }();
 
-std::string scoreText(std::int32_t score) {
-    if (isMateScore(score)) return "mate " + std::to_string(mateInMoves(score));
-    return "cp " + std::to_string(score);
-}
-
 bool hasNonPawnMaterial(const Board& board, Color side) {
     return (board.pieceBitboards[pieceOf[side][KNIGHT]] | board.pieceBitboards[pieceOf[side][BISHOP]] |
             board.pieceBitboards[pieceOf[side][ROOK]] | board.pieceBitboards[pieceOf[side][QUEEN]]) != 0;
