@@ -113,6 +113,7 @@ int main(int argc, char** argv) {
                 static_cast<unsigned long long>(totalNodes), nps, static_cast<long long>(millis));
 
     // The strong search's signature, on its own line after the plain one's.
+    agent.setSearchKind(STRONG_SEARCH);
     StrongState& state = agent.strongState();
     std::uint64_t strongNodes = 0;
     const auto strongStart = std::chrono::steady_clock::now();

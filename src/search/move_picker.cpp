@@ -13,6 +13,19 @@ constexpr std::int32_t UNDER_PROMOTION_SCORE = -4 * HISTORY_MAX;
 
 bool isQuiet(const Board& board, const Move& move) { return !isCapture(board, move) && move.promotion == EMPTY; }
 
+// The pawn steps that make a queen without taking: the capture search tries
+// them with the captures, as they change the material as much as one.
+void addQuietQueenPromotions(const Board& board, MoveIterator& list) {
+    const Color side = board.sideToMove;
+    const Bitboard seventh = side == WHITE ? RANK_8 >> 8 : RANK_1 << 8;
+    const Bitboard empty = ~board.occupancy();
+    for (Bitboard pawns = board.pieceBitboards[pieceOf[side][PAWN]] & seventh; pawns != 0; pawns &= pawns - 1) {
+        const Square from = bitScanForward(pawns);
+        const Square to = side == WHITE ? from + 8 : from - 8;
+        if (empty & squareBits[to]) list.add(from, to, pieceOf[side][QUEEN]);
+    }
+}
+
 } // namespace
 
 MovePicker::MovePicker(const Board& position, const Move& hashMove, const SearchHistory& learned, int ply,
@@ -83,6 +96,7 @@ Move MovePicker::next() {
         [[fallthrough]];
     case PickStage::GENERATE_CAPTURES:
         board.generateCaptures(moves, board.sideToMove);
+        if (capturesOnly) addQuietQueenPromotions(board, moves);
         scoreCaptures();
         current = PickStage::GOOD_CAPTURES;
         [[fallthrough]];

@@ -36,8 +36,9 @@ public:
     // The full picker of a search node.
     MovePicker(const Board& board, const Move& tableMove, const SearchHistory& history, int ply,
                const Move& counterMove);
-    // The capture search's: the table's move and the captures that do not
-    // lose material; every move when `evasions` (the side to move is in check).
+    // The capture search's: the table's move, the captures that do not lose
+    // material and the pawn steps that make a queen; every move when
+    // `evasions` (the side to move is in check).
     MovePicker(const Board& board, const Move& tableMove, const SearchHistory& history, bool evasions);
 
     // The next move, or the empty move when none is left.

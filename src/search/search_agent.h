@@ -26,6 +26,14 @@ enum SearchMode : std::int32_t {
 };
 
 inline constexpr std::int32_t MAX_SEARCH_DEPTH = 40;
+// The strong search's deepest iteration: as deep as its stacks allow.
+inline constexpr std::int32_t MAX_STRONG_DEPTH = 127;
+
+// The deepest iteration a "go mate N" without a depth searches in each
+// search: past it a mate in N would have shown, so the position has none
+// that the search can find.
+std::int32_t plainMateDepth(std::int32_t moves);
+std::int32_t strongMateDepth(std::int32_t moves);
 
 // What one search run is allowed to do, fixed when the search is started.
 // Every search the engine has obeys these the same way. Every limit set here
@@ -39,6 +47,9 @@ inline constexpr std::int32_t MAX_SEARCH_DEPTH = 40;
 // finished in it, else the first legal move (see root_answer.h).
 struct SearchLimits {
     std::int32_t maxDepth = MAX_SEARCH_DEPTH;
+    // The same bound for the strong search, which goes deeper where no depth
+    // was asked for.
+    std::int32_t strongMaxDepth = MAX_STRONG_DEPTH;
     bool depthLimited = true;   // true: no time limit
     bool infinite = false;      // the answer waits for "stop"
     std::int32_t timeLimit = 0; // milliseconds of wall time; never ends the first iteration
@@ -67,6 +78,7 @@ struct SearchLimits {
 inline SearchLimits depthLimits(std::int32_t depth) {
     SearchLimits limits;
     limits.maxDepth = depth;
+    limits.strongMaxDepth = depth;
     return limits;
 }
 
@@ -89,6 +101,9 @@ inline constexpr std::int64_t HARD_LIMIT_DIVISOR = 4;
 inline constexpr std::int64_t HARD_LIMIT_FLOOR = 5;
 
 inline const std::string DEFAULT_HASH_TABLE_NAME = "DefaultHashTable";
+
+// The megabytes the table of the search not in use keeps.
+inline constexpr std::int64_t IDLE_TABLE_MEGABYTES = 1;
 
 // The one object through which the command loop hands a position and limits
 // to the search thread, stops it and manages the tables.
@@ -178,5 +193,8 @@ public:
 
 private:
     void resetLimits();
+    // A plain table of that size in place of the current one, made before
+    // the old one goes; false, with the old one kept, when it cannot be had.
+    bool replacePlainTable(std::int64_t megabytes);
     std::thread searchThread;
 };

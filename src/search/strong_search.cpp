@@ -33,6 +33,10 @@ constexpr std::uint32_t CLOCK_READ_INTERVAL = 1024;
 // against the build with it, 64 or 96 games at 8 s + 0.08 s.
 constexpr std::int32_t ASPIRATION_MIN_DEPTH = 5;
 constexpr std::int32_t ASPIRATION_WINDOW = 20;
+constexpr std::int32_t ASPIRATION_OPEN_DELTA = 500;
+// Interfaces show a bound line as the score of the moment; in the first
+// second of a search the next exact line follows too soon to be worth one.
+constexpr std::int64_t BOUND_LINES_AFTER_MILLIS = 1000;
 constexpr std::int32_t REVERSE_FUTILITY_DEPTH = 8;
 constexpr std::int32_t REVERSE_FUTILITY_MARGIN = 80;
 constexpr std::int32_t NULL_MOVE_DEPTH = 3;
@@ -68,10 +72,12 @@ StrongBound boundFor(std::int32_t best, std::int32_t originalAlpha, std::int32_t
     return best >= beta ? BOUND_LOWER : best > originalAlpha ? BOUND_EXACT : BOUND_UPPER;
 }
 
+static_assert(MAX_STRONG_DEPTH < MAX_PLY, "the deepest iteration must fit the search's stacks");
+
 } // namespace
 
 StrongSearch::StrongSearch(std::atomic<bool>& flag, StrongState& learned)
-    : searching(flag), state(learned), table(*learned.table), history(learned.history),
+    : searching(flag), table(*learned.table), history(learned.history),
       evaluator(learned.evaluator) {}
 
 bool StrongSearch::shouldStop() {
@@ -88,6 +94,27 @@ bool StrongSearch::shouldStop() {
     return stopped;
 }
 
+bool StrongSearch::isRepetition(const Board& board, std::int32_t ply) const {
+    const int counter = board.moveCounter;
+    // Only the entries the history ring still holds can be compared, and
+    // none before the last capture or pawn move can equal the current key.
+    const int oldest = std::max({1, counter - (KEY_HISTORY_SIZE - 1), counter - board.pliesSinceIrreversible});
+    int repeats = 0;
+    for (int i = counter - 2; i >= oldest; i -= 2) {
+        // The position i stands at this ply of the line; a null move between
+        // it and here makes any equality a false one.
+        const int at = ply - (counter - i);
+        if (at + 1 >= 0 && frames[at + 1].movedPiece == EMPTY) break;
+        if (at >= 0 && frames[at].movedPiece == EMPTY) break;
+        if (board.historyAt(i) != board.key) continue;
+        // Inside the tree a side that can repeat can repeat again: the first
+        // recurrence is the draw. The game's own positions need the third.
+        if (at > 0) return true;
+        if (++repeats >= 2) return true;
+    }
+    return false;
+}
+
 void StrongSearch::writeIterationLine(std::int32_t depth, std::int32_t score, const char* bound,
                                       const PvLine& pv) const {
     const std::int64_t millis = wallMillisSince(startTime);
@@ -97,6 +124,13 @@ void StrongSearch::writeIterationLine(std::int32_t depth, std::int32_t score, co
                        std::to_string(nps) + " hashfull " + std::to_string(table.hashfull()) + " time " +
                        std::to_string(millis) + " pv" + SimplePVSearch::pvToString(pv);
     writeLine(line);
+}
+
+void StrongSearch::writeBoundLine(std::int32_t depth, std::int32_t score, const char* bound, const PvLine& pv) {
+    if (!uciOutput || wallMillisSince(startTime) < BOUND_LINES_AFTER_MILLIS) return;
+    writeIterationLine(depth, score, bound, pv);
+    // The last line before the answer must be an exact one.
+    bestLineWritten = false;
 }
 
 void StrongSearch::search(const Board& position, const SearchLimits& limits) {
@@ -112,7 +146,7 @@ void StrongSearch::search(const Board& position, const SearchLimits& limits) {
         return;
     }
     // Every answer follows a score line that names it.
-    if (!bestLineWritten) writeIterationLine(std::max(completedDepth, 1), bestScore, "", bestPv);
+    if (!bestLineWritten) writeIterationLine(bestDepth, bestScore, "", bestPv);
     writeLine("bestmove " + SimplePVSearch::moveToString(bestMove));
 }
 
@@ -126,19 +160,28 @@ std::int32_t StrongSearch::iterate(const Board& position, const SearchLimits& li
     stopped = false;
     completedDepth = 0;
     testsUntilClockRead = 1;
+    rootCounter = board.moveCounter;
     table.newSearch();
     for (Frame& f : frames) f = Frame{0, EMPTY_MOVE, EMPTY};
     for (auto& k : history.killers) k[0] = k[1] = EMPTY_MOVE;
 
-    // 2. The legal root moves, only those "searchmoves" names when it names a legal one.
+    // 2. The legal root moves, only those "searchmoves" names when it names a
+    //    legal one, in the order the picker would try them: the table's move
+    //    first, so that even an answer before the first iteration ends is
+    //    the best guess at hand.
     MoveIterator legal;
     generateLegalMoves(board, legal);
     rootMoveCount = 0;
-    for (std::uint64_t i = 0; i < legal.size; ++i) {
-        const Move& m = legal.moves[i];
-        bool wanted = limits.searchMoves.empty();
-        for (const Move& w : limits.searchMoves) wanted = wanted || w.sameMove(m);
-        if (wanted) rootMoves[rootMoveCount++] = RootMove{m, -WINDOW_BOUND, 0};
+    const StrongProbe rootHit = table.probe(board.getKey(), 0);
+    MovePicker order(board, rootHit.found ? rootHit.move : EMPTY_MOVE, history, 0, EMPTY_MOVE);
+    for (Move m = order.next(); !m.isEmpty(); m = order.next()) {
+        for (std::uint64_t i = 0; i < legal.size; ++i) {
+            if (!legal.moves[i].sameMove(m)) continue;
+            bool wanted = limits.searchMoves.empty();
+            for (const Move& w : limits.searchMoves) wanted = wanted || w.sameMove(m);
+            if (wanted) rootMoves[rootMoveCount++] = RootMove{legal.moves[i], -WINDOW_BOUND, 0};
+            break;
+        }
     }
     bestPv.clear();
     bestLineWritten = true;
@@ -151,20 +194,27 @@ std::int32_t StrongSearch::iterate(const Board& position, const SearchLimits& li
         bestScore = mated ? -INFINITE_SCORE : 0;
         return bestScore;
     }
-    // The answer of last resort: the first legal move, scored by the evaluation.
+    // The root's static evaluation, for the "improving" test two plies down.
+    const bool rootInCheck = board.isAttacked(board.sideToMove, KING);
+    frames[0].staticEval = rootInCheck ? matedAt(0) : evaluator.evaluate(board);
+    // The answer of last resort: the first move in that order, scored by the evaluation.
     bestMove = rootMoves[0].move;
-    bestScore = evaluator.evaluate(board);
+    bestScore = rootInCheck ? 0 : frames[0].staticEval;
+    bestDepth = 1;
     bestPv.size = 1;
     bestPv.moves[0] = bestMove;
     bestLineWritten = false;
 
+    const std::int32_t depthBound = std::min(limits.strongMaxDepth, MAX_STRONG_DEPTH);
     double bestMoveChanges = 0;
     std::int32_t previousScore = 0;
     PvLine pv;
-    for (rootDepth = 1; rootDepth <= limits.maxDepth && rootDepth < MAX_PLY; ++rootDepth) {
+    for (rootDepth = 1; rootDepth <= depthBound; ++rootDepth) {
         // 4. Aspiration: from depth 5 a window around the last score, widened
         //    on the side that fails until the score falls inside. Removing
-        //    it: -55 +- 50 Elo.
+        //    it: -55 +- 50 Elo. A side widened past any positional score is
+        //    opened all the way, so that a mate is found in one more search
+        //    rather than in a cascade of ever larger bounds.
         std::int32_t delta = ASPIRATION_WINDOW;
         std::int32_t alpha = -WINDOW_BOUND;
         std::int32_t beta = WINDOW_BOUND;
@@ -173,9 +223,9 @@ std::int32_t StrongSearch::iterate(const Board& position, const SearchLimits& li
             beta = std::min(bestScore + delta, WINDOW_BOUND);
         }
         seldepth = 0;
+        iterationBest = EMPTY_MOVE;
         std::int32_t score = 0;
         while (true) {
-            iterationBest = EMPTY_MOVE;
             score = rootSearch(board, rootDepth, alpha, beta, pv);
             // The move searched first keeps its place: the others go by the
             // size of their trees, a cheap measure of how close they came.
@@ -183,12 +233,12 @@ std::int32_t StrongSearch::iterate(const Board& position, const SearchLimits& li
                              [](const RootMove& a, const RootMove& b) { return a.subtreeNodes > b.subtreeNodes; });
             if (stopped) break;
             if (score <= alpha) {
-                if (uciOutput) writeIterationLine(rootDepth, score, " upperbound", bestPv);
+                writeBoundLine(rootDepth, score, " upperbound", bestPv);
                 beta = (alpha + beta) / 2;
-                alpha = std::max(score - delta, -WINDOW_BOUND);
+                alpha = delta > ASPIRATION_OPEN_DELTA ? -WINDOW_BOUND : std::max(score - delta, -WINDOW_BOUND);
             } else if (score >= beta) {
-                if (uciOutput) writeIterationLine(rootDepth, score, " lowerbound", pv);
-                beta = std::min(score + delta, WINDOW_BOUND);
+                writeBoundLine(rootDepth, score, " lowerbound", pv);
+                beta = delta > ASPIRATION_OPEN_DELTA ? WINDOW_BOUND : std::min(score + delta, WINDOW_BOUND);
             } else {
                 break;
             }
@@ -196,12 +246,15 @@ std::int32_t StrongSearch::iterate(const Board& position, const SearchLimits& li
         }
 
         // 5. A move whose search finished counts even when the stop cut the
-        //    iteration short: it beat every move searched before it.
+        //    iteration short: it beat every move searched before it. So does
+        //    one that failed high and whose search again was cut short: it
+        //    was just shown to be better than the move before it.
         if (!iterationBest.isEmpty()) {
             if (!iterationBest.sameMove(bestMove)) bestMoveChanges += 1;
             bestMove = iterationBest;
             bestScore = iterationScore;
             bestPv = iterationPv;
+            bestDepth = rootDepth;
             bestLineWritten = false;
         }
         if (stopped) break;
@@ -247,7 +300,15 @@ std::int32_t StrongSearch::rootSearch(Board& board, std::int32_t depth, std::int
             s = -search(board, -beta, -alpha, newDepth, 1, false, childLine);
         } else {
             s = -search(board, -alpha - 1, -alpha, newDepth, 1, true, childLine);
-            if (s > alpha && s < beta) s = -search(board, -beta, -alpha, newDepth, 1, false, childLine);
+            if (s > alpha && s < beta && !stopped) {
+                // Better than the best move so far: if the stop cuts the
+                // search of its score short, it is still the better answer.
+                iterationBest = root.move;
+                iterationScore = s;
+                iterationPv.size = 1;
+                iterationPv.moves[0] = root.move;
+                s = -search(board, -beta, -alpha, newDepth, 1, false, childLine);
+            }
         }
         board.undoMove(backup);
         root.subtreeNodes = nodes - before;
@@ -297,7 +358,7 @@ std::int32_t StrongSearch::search(Board& board, std::int32_t alpha, std::int32_t
     if (shouldStop()) return 0;
 
     // 3. Repetition and fifty-move draws; the deepest ply gives the evaluation.
-    if (isDrawByRule(board)) return ruleDrawScore(board, ply - 1);
+    if (board.halfMoveClock > 99 || isRepetition(board, ply)) return ruleDrawScore(board, ply - 1);
     if (ply >= MAX_PLY) return evaluator.evaluate(board);
 
     // 4. Mate distance pruning: no line from here can beat a mate already
@@ -465,7 +526,7 @@ std::int32_t StrongSearch::quiescence(Board& board, std::int32_t alpha, std::int
     pv.size = 0;
     seldepth = std::max(seldepth, ply);
     if (shouldStop()) return 0;
-    if (isDrawByRule(board)) return ruleDrawScore(board, ply - 1);
+    if (board.halfMoveClock > 99 || isRepetition(board, ply)) return ruleDrawScore(board, ply - 1);
     if (ply >= MAX_PLY) return evaluator.evaluate(board);
 
     const bool pvNode = beta - alpha > 1;
@@ -503,6 +564,8 @@ std::int32_t StrongSearch::quiescence(Board& board, std::int32_t alpha, std::int
             if (eval + gain + DELTA_MARGIN <= alpha) continue;
         }
         MoveBackup backup;
+        frames[ply].move = move;
+        frames[ply].movedPiece = board.squares[move.from];
         board.doMove(move, backup);
         const std::int32_t s = -quiescence(board, -beta, -alpha, ply + 1, childLine);
         board.undoMove(backup);

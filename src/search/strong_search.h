@@ -34,16 +34,18 @@ struct StrongState {
         evaluator.clear();
     }
     // A table of the new size, made before the old one goes: one that cannot
-    // be had leaves the old.
-    void resize(std::int64_t megabytes) {
+    // be had leaves the old, and the answer is false.
+    bool resize(std::int64_t megabytes) {
         auto* created = new StrongTable(megabytes);
         if (!created->isAllocated()) {
             delete created;
-            return;
+            return false;
         }
         delete table;
         table = created;
+        return true;
     }
+    std::int64_t megabytes() const { return table->megabytes(); }
 
     StrongTable* table;
     SearchHistory history;
@@ -82,12 +84,17 @@ private:
                         bool cutNode, PvLine& pv);
     std::int32_t quiescence(Board& board, std::int32_t alpha, std::int32_t beta, std::int32_t ply, PvLine& pv);
     bool shouldStop();
+    // A repetition that ends the line as a draw: a position met before after
+    // the root, or twice in the game before it.
+    bool isRepetition(const Board& board, std::int32_t ply) const;
+    // A fail-high or fail-low line, written only once the search has run a
+    // while; it marks the answer's own line as still to be written.
+    void writeBoundLine(std::int32_t depth, std::int32_t score, const char* bound, const PvLine& pv);
     void updateQuietHistory(const Board& board, int ply, const Move& best, const Move* tried, int triedCount,
                             int depth);
     void writeIterationLine(std::int32_t depth, std::int32_t score, const char* bound, const PvLine& pv) const;
 
     std::atomic<bool>& searching;
-    StrongState& state;
     StrongTable& table;
     SearchHistory& history;
     StrongEvaluator& evaluator;
@@ -98,6 +105,7 @@ private:
     std::int32_t seldepth = 0;
     std::int32_t completedDepth = 0;
     std::int32_t rootDepth = 0;
+    int rootCounter = 0;
     std::uint32_t testsUntilClockRead = 1;
     bool stopped = false;
 
@@ -111,6 +119,7 @@ private:
 
     Move bestMove = EMPTY_MOVE;
     std::int32_t bestScore = 0;
+    std::int32_t bestDepth = 1;
     PvLine bestPv;
     bool bestLineWritten = false;
 

@@ -54,7 +54,7 @@ void StrongTable::store(Key key, std::int32_t score, std::int32_t staticEval, co
             chosen = slot;
             break;
         }
-        const std::int32_t age = (generation - e.data.generation()) & 63;
+        const std::int32_t age = static_cast<std::uint16_t>(generation - e.data.generation());
         const std::int32_t worth = e.data.bound() == BOUND_NONE ? -1000 : e.data.depth - 8 * age;
         if (worth < lowestWorth) {
             lowestWorth = worth;
@@ -73,7 +73,8 @@ void StrongTable::store(Key key, std::int32_t score, std::int32_t staticEval, co
     e.data.staticEval = static_cast<std::int16_t>(std::clamp(staticEval, -32000, 32000));
     e.data.move = packMove(kept);
     e.data.depth = static_cast<std::uint8_t>(stored);
-    e.data.boundAndGeneration = static_cast<std::uint8_t>(bound | (generation << 2));
+    e.data.boundBits = bound;
+    e.data.searchGeneration = generation;
 }
 
 int StrongTable::hashfull() const {

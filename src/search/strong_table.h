@@ -17,16 +17,19 @@
 enum StrongBound : std::uint8_t { BOUND_NONE = 0, BOUND_UPPER = 1, BOUND_LOWER = 2, BOUND_EXACT = 3 };
 
 // 12 bytes: the score, the static evaluation, the move in 16 bits (from, to,
-// promotion piece), the depth and the bound with the generation.
+// promotion piece), the depth, the bound and the generation. The generation
+// has 16 bits so that an entry left from many searches ago never passes for
+// one of the current search: a game has far fewer moves.
 struct StrongEntry {
     std::int32_t score = 0;
     std::int16_t staticEval = 0;
     std::uint16_t move = 0;
     std::uint8_t depth = 0;
-    std::uint8_t boundAndGeneration = 0;
+    std::uint8_t boundBits = 0;
+    std::uint16_t searchGeneration = 0;
 
-    StrongBound bound() const { return static_cast<StrongBound>(boundAndGeneration & 3); }
-    std::uint8_t generation() const { return static_cast<std::uint8_t>(boundAndGeneration >> 2); }
+    StrongBound bound() const { return static_cast<StrongBound>(boundBits); }
+    std::uint16_t generation() const { return searchGeneration; }
 };
 static_assert(sizeof(StrongEntry) == 12);
 
@@ -48,9 +51,10 @@ public:
     explicit StrongTable(std::int64_t megabytes);
 
     bool isAllocated() const { return table.isAllocated(); }
+    std::int64_t megabytes() const { return table.megabytes; }
     void clear();
     // Ages every entry by one search.
-    void newSearch() { generation = static_cast<std::uint8_t>((generation + 1) & 63); }
+    void newSearch() { generation = static_cast<std::uint16_t>(generation + 1); }
 
     StrongProbe probe(Key key, std::int32_t ply) const;
     // Depths below 0 (the capture search) are stored as 0.
@@ -61,5 +65,5 @@ public:
 
 private:
     TranspositionTable<Key, StrongEntry> table;
-    std::uint8_t generation = 0;
+    std::uint16_t generation = 0;
 };

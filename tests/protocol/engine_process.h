@@ -48,6 +48,8 @@ public:
                          Timeout timeout = DEFAULT_TIMEOUT);
     // Reads lines until one starts with prefix.
     ReadResult readUntil(std::string_view prefix, Timeout timeout = DEFAULT_TIMEOUT);
+    // The engine's process id, for reading what the system says of it.
+    pid_t pid() const { return pid_; }
     // True once the engine has closed its output and every line was read.
     bool outputEnded() const { return outputEnded_ && buffer_.empty(); }
 

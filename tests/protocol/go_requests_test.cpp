@@ -121,8 +121,9 @@ TEST_F(GoRequestTest, MateSearchStopsAtTheMateItWasAskedFor) {
         // A mate in N first shows at iteration 2N.
         {MATE_IN_TWO, "go mate 2", "mate 2", "c6b6", 4},
         {MATE_IN_THREE, "go mate 3", "mate 3", "d6c6", 6},
-        // A longer mate than asked for is not looked for.
-        {MATE_IN_THREE, "go mate 2", nullptr, nullptr, 4},
+        // A longer mate than asked for does not end the search: it goes on
+        // to the iteration where a mate in two would have shown.
+        {MATE_IN_THREE, "go mate 2", "mate 3", "d6c6", 6},
         // A shorter one ends the search as soon as it shows.
         {MATE_IN_TWO, "go mate 5", "mate 2", "c6b6", 4},
     };

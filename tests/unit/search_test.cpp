@@ -571,7 +571,7 @@ TEST_F(AgentLimits, NodesMateInfiniteAndSearchMovesJoinTheMode) {
         {"ZeroNodesIsOne", SEARCH_DEPTH, 1, {}, 0, {}, false, {}, 40, 1, 0, false, 0},
         {"NegativeNodesIsOne", SEARCH_DEPTH, 1, {}, -7, {}, false, {}, 40, 1, 0, false, 0},
         {"NodesBeyondThirtyTwoBits", SEARCH_DEPTH, 1, {}, 5000000000, {}, false, {}, 40, 5000000000, 0, false, 0},
-        {"MateAloneToTwiceItsMoves", SEARCH_DEPTH, 1, {}, {}, 3, false, {}, 6, 0, 3, false, 0},
+        {"MateAloneToWhereTheMateWouldShow", SEARCH_DEPTH, 1, {}, {}, 3, false, {}, 8, 0, 3, false, 0},
         {"MateAndDepth", SEARCH_DEPTH, 1, 4, {}, 2, false, {}, 4, 0, 2, false, 0},
         {"MateOfNoMovesIsNoLimit", SEARCH_DEPTH, 1, {}, {}, 0, false, {}, 1, 0, 0, false, 0},
         {"DepthReplacesTheSearchMovesDefault", SEARCH_SEARCHMOVES, 5, 7, {}, {}, false, {"e2e4"}, 7, 0, 0, false, 1},
@@ -658,6 +658,54 @@ TEST_F(AgentLimits, EachModeGivesItsLimitsAndTheLineItsFurtherOnes) {
         EXPECT_EQ(limits.infinite, c.expected.infinite);
         EXPECT_EQ(limits.timeLimit, c.expected.timeLimit);
         EXPECT_EQ(limits.hardLimit, c.expected.hardLimit);
+    }
+}
+
+
+// Where no depth bounds a search the strong one goes as deep as its stacks
+// allow; the plain one stops at its own bound. A mate search without a depth
+// goes to where each search would have shown the mate.
+TEST_F(AgentLimits, EachSearchHasItsOwnDepthBound) {
+    struct Case {
+        const char* name;
+        SearchMode mode;
+        std::int32_t depth;
+        std::optional<std::int32_t> depthLimit;
+        std::optional<std::int64_t> nodes;
+        std::optional<std::int32_t> mate;
+        std::int32_t plain;
+        std::int32_t strong;
+    };
+    const Case cases[] = {
+        {"Infinite", SEARCH_INFINITE, 1, {}, {}, {}, MAX_SEARCH_DEPTH, MAX_STRONG_DEPTH},
+        {"Clock", SEARCH_TIME, 1, {}, {}, {}, MAX_SEARCH_DEPTH, MAX_STRONG_DEPTH},
+        {"MoveTime", SEARCH_MOVETIME, 1, {}, {}, {}, MAX_SEARCH_DEPTH, MAX_STRONG_DEPTH},
+        {"NodesAlone", SEARCH_DEPTH, 1, {}, 5000, {}, MAX_SEARCH_DEPTH, MAX_STRONG_DEPTH},
+        {"Depth", SEARCH_DEPTH, 9, 9, {}, {}, 9, 9},
+        {"InfiniteWithDepth", SEARCH_INFINITE, 1, 60, {}, {}, 60, 60},
+        {"PlainGo", SEARCH_DEPTH, 1, {}, {}, {}, 1, 1},
+        {"SearchMovesAlone", SEARCH_SEARCHMOVES, 5, {}, {}, {}, 5, 5},
+        {"MateInOne", SEARCH_DEPTH, 1, {}, {}, 1, 4, 9},
+        {"MateInThree", SEARCH_DEPTH, 1, {}, {}, 3, 8, 19},
+        {"MateInFifty", SEARCH_DEPTH, 1, {}, {}, 50, MAX_SEARCH_DEPTH, MAX_STRONG_DEPTH},
+        {"MateWithDepth", SEARCH_DEPTH, 1, 5, {}, 3, 5, 5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        agent.setMoves("");
+        agent.searchMode = c.mode;
+        agent.depth = c.depth;
+        agent.depthLimit = c.depthLimit;
+        agent.moveTimeLimit.reset();
+        agent.nodesLimit = c.nodes;
+        agent.mateLimit = c.mate;
+        agent.waitForStop = false;
+        agent.searchMoves.clear();
+        agent.whiteTime = agent.blackTime = 60000;
+        agent.moveTime = 1000;
+        const SearchLimits limits = agent.limitsForMode();
+        EXPECT_EQ(limits.maxDepth, c.plain);
+        EXPECT_EQ(limits.strongMaxDepth, c.strong);
     }
 }
 

@@ -57,6 +57,20 @@ TEST_F(StrongTableTest, EntriesOfEarlierSearchesGiveWay) {
     EXPECT_TRUE(table.probe(keyInBucket(3), 0).found);
 }
 
+TEST_F(StrongTableTest, EntriesFromManySearchesAgoNeverPassForCurrentOnes) {
+    // A game of a few hundred moves: an entry from each of these distances
+    // still gives way to a shallower one of the current search.
+    for (int searchesAgo : {1, 63, 64, 65, 128, 255, 256, 300}) {
+        StrongTable fresh{1};
+        fresh.store(keyInBucket(0), 10, 0, EMPTY_MOVE, 6, BOUND_LOWER, 0);
+        for (int i = 0; i < searchesAgo; ++i) fresh.newSearch();
+        fresh.store(keyInBucket(1), 10, 0, EMPTY_MOVE, 5, BOUND_LOWER, 0);
+        fresh.store(keyInBucket(2), 10, 0, EMPTY_MOVE, 1, BOUND_LOWER, 0);
+        EXPECT_FALSE(fresh.probe(keyInBucket(0), 0).found) << searchesAgo << " searches ago";
+        EXPECT_TRUE(fresh.probe(keyInBucket(1), 0).found) << searchesAgo << " searches ago";
+    }
+}
+
 TEST_F(StrongTableTest, SamePositionKeepsADeeperEntryUnlessExact) {
     store(keyInBucket(0), 9, BOUND_LOWER, 100);
     store(keyInBucket(0), 2, BOUND_UPPER, 50);
