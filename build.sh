@@ -4,11 +4,13 @@
 #   ./build.sh run     install what the engine needs, build it, start it
 #   ./build.sh test    install what the tests need, build, run the tests
 #   ./build.sh build   install what the tests need, build everything
-#   ./build.sh package install what packaging needs, build the engine and
-#                      its Debian package (cpack -G DEB), print its path
+#   ./build.sh package install what packaging needs, build the engine with
+#                      Debian's flags and its Debian package (cpack -G DEB)
+#                      in build/package, print its path
 #
 # Environment overrides (CI uses them to reuse this script):
-#   BUILD_DIR   build directory              (default build/release)
+#   BUILD_DIR   build directory              (default build/release;
+#                                             build/package for "package")
 #   BUILD_TYPE  CMake build type             (default Release)
 #   CMAKE_ARGS  extra configure arguments, shell-quoted, e.g.
 #               CMAKE_ARGS="-DCMAKE_CXX_FLAGS='-O1 -fsanitize=address'"
@@ -27,7 +29,12 @@ set -euo pipefail
 
 cd "$(dirname "${BASH_SOURCE[0]}")"
 
-BUILD_DIR=${BUILD_DIR:-build/release}
+# The package's engine has flags of its own, so it has a directory of its own.
+if [[ ${1:-} == package ]]; then
+    BUILD_DIR=${BUILD_DIR:-build/package}
+else
+    BUILD_DIR=${BUILD_DIR:-build/release}
+fi
 BUILD_TYPE=${BUILD_TYPE:-Release}
 eval "cmake_args=(${CMAKE_ARGS:-})"
 eval "ctest_args=(${CTEST_ARGS:--LE deep})"
@@ -68,16 +75,18 @@ install_missing() {
 
 # Configure once; later runs build incrementally. The exception: "run"
 # configures without tests (GoogleTest need not be installed for it), and a
-# later "test" or "build" has to switch them on.
+# later "test" or "build" has to switch them on. Arguments after the first
+# are passed on to the first configure.
 configure() {
     local tests=$1 cache=$BUILD_DIR/CMakeCache.txt
+    shift
     if [[ -f $cache ]]; then
         if [[ $tests == OFF ]] || ! grep -q '^QUORVEL_BUILD_TESTS:BOOL=OFF' "$cache"; then
             return 0
         fi
     fi
     cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE="$BUILD_TYPE" \
-        -DQUORVEL_BUILD_TESTS="$tests" "${cmake_args[@]}"
+        -DQUORVEL_BUILD_TESTS="$tests" "$@" "${cmake_args[@]}"
 }
 
 # The profile-guided build: an instrumented build runs quorvel-bench, whose
@@ -95,8 +104,9 @@ train_profile() {
 
 engine_packages=(g++ cmake ninja-build)
 test_packages=("${engine_packages[@]}" libgtest-dev)
-# CPack's Depends come from dpkg-shlibdeps (dpkg-dev), which it runs on the
-# files that file(1) finds to be programs.
+# The compiler flags come from dpkg-buildflags and CPack's Depends from
+# dpkg-shlibdeps (both dpkg-dev), which it runs on the files that file(1)
+# finds to be programs.
 package_packages=("${engine_packages[@]}" dpkg-dev file)
 
 case ${1:-} in
@@ -126,7 +136,7 @@ case ${1:-} in
         command -v dpkg-deb >/dev/null ||
             { echo "error: ./build.sh package needs dpkg-deb (Debian's dpkg), which this machine lacks" >&2; exit 1; }
         install_missing "${package_packages[@]}"
-        configure OFF
+        configure OFF -DQUORVEL_DEBIAN_FLAGS=ON
         train_profile
         cmake --build "$BUILD_DIR" --target quorvel -j "$jobs"
         rm -f "$BUILD_DIR"/quorvel_*.deb

@@ -29,13 +29,22 @@ set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "Quorvel is a chess engine that plays throu
 polyglot), Cute Chess, Arena or pychess, or a match runner, starts it and
 sends it positions to search.
 .
-It is a bitboard engine with an iterative-deepening principal variation
-search, a transposition table and a material and mobility evaluation.")
+It has two searches. The default, plain one is an iterative-deepening
+principal variation search with null move pruning, a quiescence search and
+a replace-always transposition table, over a material and mobility
+evaluation. The strong one, chosen with the UCI option Search=Strong, adds
+aspiration windows, reverse futility and late move pruning, late move
+reductions, static exchange pruning and a table of its own; it orders its
+moves in stages by history, killers and counter-moves, and evaluates with a
+tapered hand-crafted evaluation: piece-square tables, mobility, pawn
+structure with a pawn table, passed pawns, king safety, threats and endgame
+knowledge.")
 
 # The version is the built engine's, read when cpack runs (see the file).
 set(CPACK_QUORVEL_GENERATED_DIR "${QUORVEL_GENERATED_DIR}")
 set(CPACK_QUORVEL_BUILD_TYPE "${CMAKE_BUILD_TYPE}")
 set(CPACK_QUORVEL_NATIVE "${QUORVEL_NATIVE}")
 set(CPACK_QUORVEL_PGO "${QUORVEL_PGO}")
+set(CPACK_QUORVEL_DEBIAN_FLAGS "${QUORVEL_DEBIAN_FLAGS}")
 set(CPACK_PROJECT_CONFIG_FILE "${CMAKE_CURRENT_LIST_DIR}/cpack_project_config.cmake")
 include(CPack)

@@ -18,18 +18,27 @@ if(GIT)
   if(git_status EQUAL 0 AND NOT changes STREQUAL "")
     set(dirty "+dirty")
   endif()
-  execute_process(COMMAND "${GIT}" -C "${SOURCE_DIR}" log -1 --format=%cD
-                  RESULT_VARIABLE git_log OUTPUT_VARIABLE commit_date ERROR_QUIET OUTPUT_STRIP_TRAILING_WHITESPACE)
+  execute_process(COMMAND "${GIT}" -C "${SOURCE_DIR}" log -1 --format=%ct
+                  RESULT_VARIABLE git_log OUTPUT_VARIABLE commit_epoch ERROR_QUIET OUTPUT_STRIP_TRAILING_WHITESPACE)
 endif()
 set(engine_version "${VERSION}${dirty}")
 # A Debian version has no blanks.
 string(REPLACE " " "+" debian_version "${engine_version}")
 
-# The changelog's date: the last commit's, so that a rebuild of one commit
-# gives the same package.
-if(NOT git_log EQUAL 0 OR commit_date STREQUAL "")
-  string(TIMESTAMP commit_date "%a, %d %b %Y %H:%M:%S +0000" UTC)
+# The package's date, of the changelog and of every file in the package:
+# SOURCE_DATE_EPOCH when it is set, else the last commit's, so that a
+# rebuild of one commit gives the same package; outside git, now. cpack
+# reads it back from source-date-epoch.txt.
+if(DEFINED ENV{SOURCE_DATE_EPOCH})
+  set(source_date_epoch "$ENV{SOURCE_DATE_EPOCH}")
+elseif(git_log EQUAL 0 AND commit_epoch MATCHES "^[0-9]+$")
+  set(source_date_epoch "${commit_epoch}")
+else()
+  string(TIMESTAMP source_date_epoch "%s" UTC)
 endif()
+# string(TIMESTAMP) takes its time from SOURCE_DATE_EPOCH.
+set(ENV{SOURCE_DATE_EPOCH} "${source_date_epoch}")
+string(TIMESTAMP commit_date "%a, %d %b %Y %H:%M:%S +0000" UTC)
 
 file(MAKE_DIRECTORY "${OUTPUT_DIR}")
 
@@ -56,6 +65,7 @@ endfunction()
 write_if_changed("${OUTPUT_DIR}/quorvel_version.h"
   "// Written by cmake/generate.cmake from the version in CMakeLists.txt.\n#define QUORVEL_VERSION \"${engine_version}\"\n")
 write_if_changed("${OUTPUT_DIR}/debian-version.txt" "${debian_version}")
+write_if_changed("${OUTPUT_DIR}/source-date-epoch.txt" "${source_date_epoch}")
 write_if_changed("${OUTPUT_DIR}/changelog"
   "quorvel (${debian_version}) unstable; urgency=medium\n\n  * Built from the Quorvel sources, version ${engine_version}.\n\n -- ${MAINTAINER}  ${commit_date}\n")
 
