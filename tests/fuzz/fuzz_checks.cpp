@@ -86,6 +86,19 @@ const char* const FIXED_POSITIONS[] = {
 };
 constexpr std::size_t FIXED_COUNT = sizeof FIXED_POSITIONS / sizeof FIXED_POSITIONS[0];
 
+// The move text target searches one iteration of the plain search with a
+// hard deadline: its capture search has no pruning, so one iteration in a
+// busy middle game (the second position above) runs to a hundred thousand
+// nodes, a third of a second in the instrumented build. A search cut off must
+// still give back its board and answer a legal move, which is checked alike.
+constexpr std::int32_t MOVE_TEXT_SEARCH_MILLIS = 5;
+
+SearchLimits moveTextSearchLimits() {
+    SearchLimits limits = depthLimits(1);
+    limits.hardLimit = MOVE_TEXT_SEARCH_MILLIS;
+    return limits;
+}
+
 } // namespace
 
 void initialise() {
@@ -133,15 +146,17 @@ void checkMoveText(std::string_view input) {
     }
     require(board.isConsistent(), "inconsistent after the move list", board);
     require(hasOneKingEach(board), "a king lost by the move list", board);
-    checkMovesToDepth(board, 2);
+    // One ply: the input itself reaches deeper play, and two plies of these
+    // checks took three quarters of the target's time.
+    checkMovesToDepth(board, 1);
 
     SearchAgent& agent = SearchAgent::getInstance();
     agent.clearHash();
     agent.searching = true;
     SimplePVSearch searcher(agent);
     searcher.uciOutput = false;
-    searcher.setLimits(depthLimits(1));
-    searcher.startTime = currentTimeMillis();
+    searcher.setLimits(moveTextSearchLimits());
+    searcher.startTime = wallMicros();
     const Board before = board;
     searcher.rootSearch(board);
     agent.searching = false;

@@ -17,9 +17,9 @@ void initialise();
 void checkFen(std::string_view input);
 
 // The first byte picks a fixed position, the rest is a move list played on it:
-// the board stays consistent with both kings, moves two plies deep are made
-// and taken back exactly, and a depth-1 search returns a legal move and leaves
-// its board as it found it.
+// the board stays consistent with both kings, every move from there is made
+// and taken back exactly, and a depth-1 search (cut off after a few
+// milliseconds) returns a legal move and leaves its board as it found it.
 void checkMoveText(std::string_view input);
 
 // The input is command lines for the real command loop (the self-test line
