@@ -23,9 +23,12 @@ void checkFen(std::string_view input);
 void checkMoveText(std::string_view input);
 
 // The input is command lines for the real command loop (the self-test line
-// is left out: it runs for seconds). Every accepted "go" ends in one
-// "bestmove", every "isready" gets "readyok", every "uci" "uciok", and the
-// agent's board and table stay usable.
+// is left out: it runs for seconds), read as an interface sends them: after a
+// "go" the next line waits a little for the answer. Every accepted "go" ends
+// in one "bestmove", named first in the pv of the exact score line before
+// it; every "isready" gets "readyok", every "uci" "uciok", and the agent's
+// board and table stay usable. Each input starts with the options at their
+// defaults, a 1 MB table and a new game.
 void checkCommands(std::string_view input);
 
 } // namespace fuzz
