@@ -4,10 +4,12 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "board_checks.h"
@@ -86,6 +88,51 @@ const char* const FIXED_POSITIONS[] = {
 };
 constexpr std::size_t FIXED_COUNT = sizeof FIXED_POSITIONS / sizeof FIXED_POSITIONS[0];
 
+// The move text target searches one iteration of the plain search with a
+// hard deadline: its capture search has no pruning, so one iteration in a
+// busy middle game (the second position above) runs to a hundred thousand
+// nodes, a third of a second in the instrumented build. A search cut off must
+// still give back its board and answer a legal move, which is checked alike.
+constexpr std::int32_t MOVE_TEXT_SEARCH_MILLIS = 5;
+
+SearchLimits moveTextSearchLimits() {
+    SearchLimits limits = depthLimits(1);
+    limits.hardLimit = MOVE_TEXT_SEARCH_MILLIS;
+    return limits;
+}
+
+// Every command input starts from the same engine: each option at its
+// default but a 1 MB table, and a new game, so that nothing an earlier input
+// chose (the strong search, a large table) carries over.
+void startAfresh(Uci& uci) {
+    for (const UciOption* option : uci.getOptions()) {
+        if (option->getType() == BUTTON || option->getName() == "Hash") continue;
+        if (option->getValue() != option->getDefaultValue())
+            execute(uci, "setoption name " + option->getName() + " value " + option->getDefaultValue());
+    }
+    execute(uci, "setoption name Hash value 1");
+    execute(uci, "ucinewgame");
+}
+
+// An interface waits for the answer to a "go" before its next command, but
+// for "stop". A search that ends by itself within this time is given it, so
+// that the depth and node limits of an input are searched to the end; a
+// longer one, and one that waits for "stop", meets the next line running.
+constexpr std::int64_t ANSWER_WAIT_MICROS = 10000;
+
+void letSearchEnd(const SearchAgent& agent) {
+    if (agent.searchLimits.infinite) return;
+    const std::int64_t until = wallMicros() + ANSWER_WAIT_MICROS;
+    while (agent.searching.load() && wallMicros() < until) std::this_thread::sleep_for(std::chrono::microseconds(20));
+}
+
+std::string firstPvMove(const std::string& line) {
+    const std::size_t at = line.find(" pv ");
+    if (at == std::string::npos) return "";
+    const std::size_t from = at + 4;
+    return line.substr(from, line.find(' ', from) - from);
+}
+
 } // namespace
 
 void initialise() {
@@ -133,15 +180,17 @@ void checkMoveText(std::string_view input) {
     }
     require(board.isConsistent(), "inconsistent after the move list", board);
     require(hasOneKingEach(board), "a king lost by the move list", board);
-    checkMovesToDepth(board, 2);
+    // One ply: the input itself reaches deeper play, and two plies of these
+    // checks took three quarters of the target's time.
+    checkMovesToDepth(board, 1);
 
     SearchAgent& agent = SearchAgent::getInstance();
     agent.clearHash();
     agent.searching = true;
     SimplePVSearch searcher(agent);
     searcher.uciOutput = false;
-    searcher.setLimits(depthLimits(1));
-    searcher.startTime = currentTimeMillis();
+    searcher.setLimits(moveTextSearchLimits());
+    searcher.startTime = wallMicros();
     const Board before = board;
     searcher.rootSearch(board);
     agent.searching = false;
@@ -167,8 +216,7 @@ void checkCommands(std::string_view input) {
     SearchAgent& agent = SearchAgent::getInstance();
     Uci& uci = Uci::getInstance();
     const CapturedOutput captured;
-    execute(uci, "setoption name Hash value 1");
-    execute(uci, "ucinewgame");
+    startAfresh(uci);
     takeOutput();
 
     // The lines the loop will execute: up to the first "quit", without "test".
@@ -188,16 +236,33 @@ void checkCommands(std::string_view input) {
         if (command == QUIT) break;
     }
 
+    // The command loop's own reading of the lines, with an interface's wait
+    // for each answer.
     std::istringstream commands(script);
-    uci.run(commands);
+    for (UciCommand command = NONE; command != QUIT;) {
+        command = uci.readCommand(commands);
+        uci.execute();
+        if (command == GO) letSearchEnd(agent);
+    }
     agent.waitForSearch();
 
     int bestmoves = 0;
     int refused = 0;
     int readyoks = 0;
     int uciOks = 0;
+    // The first pv move of the last exact score line: a line of a failed
+    // aspiration window (a bound) may name a move that is not played.
+    std::string scoredMove;
     const std::string output = takeOutput();
     for (const std::string& line : lines(output)) {
+        if (line.starts_with("info ") && contains(line, " score ") && !contains(line, "bound "))
+            scoredMove = firstPvMove(line);
+        if (line.starts_with("bestmove ")) {
+            const std::string move = line.substr(9);
+            if (move != "(none)" && move != scoredMove)
+                fail("a bestmove without a score line naming it", script + "----\n" + output);
+            scoredMove.clear();
+        }
         bestmoves += line.starts_with("bestmove ");
         refused += line == "Search in progress...";
         readyoks += line == "readyok";

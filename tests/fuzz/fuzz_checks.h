@@ -17,15 +17,18 @@ void initialise();
 void checkFen(std::string_view input);
 
 // The first byte picks a fixed position, the rest is a move list played on it:
-// the board stays consistent with both kings, moves two plies deep are made
-// and taken back exactly, and a depth-1 search returns a legal move and leaves
-// its board as it found it.
+// the board stays consistent with both kings, every move from there is made
+// and taken back exactly, and a depth-1 search (cut off after a few
+// milliseconds) returns a legal move and leaves its board as it found it.
 void checkMoveText(std::string_view input);
 
 // The input is command lines for the real command loop (the self-test line
-// is left out: it runs for seconds). Every accepted "go" ends in one
-// "bestmove", every "isready" gets "readyok", every "uci" "uciok", and the
-// agent's board and table stay usable.
+// is left out: it runs for seconds), read as an interface sends them: after a
+// "go" the next line waits a little for the answer. Every accepted "go" ends
+// in one "bestmove", named first in the pv of the exact score line before
+// it; every "isready" gets "readyok", every "uci" "uciok", and the agent's
+// board and table stay usable. Each input starts with the options at their
+// defaults, a 1 MB table and a new game.
 void checkCommands(std::string_view input);
 
 } // namespace fuzz

@@ -40,8 +40,9 @@ mkdir -p "$work" "$findings"
 
 export ASAN_OPTIONS=${ASAN_OPTIONS:-abort_on_error=1:detect_leaks=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-halt_on_error=1:print_stacktrace=1}
-# A single input taking ten seconds is a hang; the command target's searches
-# are stopped when its input ends, so none should come near that.
+# A single input taking ten seconds is a hang: the command target gives each
+# search at most 10 ms before its next line and stops what still runs when
+# its input ends, and the move text target's search has a 5 ms deadline.
 dict=()
 [[ -f tests/fuzz/$target.dict ]] && dict=(-dict="tests/fuzz/$target.dict")
 exec "$build/tests/fuzz/quorvel_fuzz_$target" "${dict[@]}" -max_total_time="$seconds" -timeout=10 -max_len=4096 \
