@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "eval/eval_masks.h"
+#include "moves/legal_moves.h"
+#include "moves/move.h"
 
 namespace {
 
@@ -32,13 +34,77 @@ bool onlyKing(const MaterialCount& m, Color c) {
     return m.count[c][PAWN] + m.count[c][KNIGHT] + m.count[c][BISHOP] + m.count[c][ROOK] + m.count[c][QUEEN] == 0;
 }
 
+// Bishops that all move on one colour never attack a square of the other, and
+// every king has a neighbour of the other colour that only the enemy king
+// could take from it: no mate is possible, for either side.
+bool bishopsOfOneColourOnly(const Board& board, const MaterialCount& m) {
+    for (Color c = WHITE; c <= BLACK; ++c)
+        if (m.count[c][PAWN] || m.count[c][KNIGHT] || m.count[c][ROOK] || m.count[c][QUEEN]) return false;
+    const Bitboard bishops = board.pieceBitboards[WHITE_BISHOP] | board.pieceBitboards[BLACK_BISHOP];
+    return (bishops & DARK_SQUARES) == 0 || (bishops & ~DARK_SQUARES) == 0;
+}
+
+// The defending king, to move, can step onto a square of `corner` that no
+// piece of the attacker guards.
+bool canStepInto(const Board& board, Color weak, Bitboard corner) {
+    const Bitboard king = board.pieceBitboards[pieceOf[weak][KING]];
+    const Bitboard occupied = board.occupancy() ^ king;
+    for (Bitboard b = kingAttacks[bitScanForward(king)] & corner; b; b &= b - 1)
+        if (!board.isSquareAttacked(bitScanForward(b), weak, occupied, 0)) return true;
+    return false;
+}
+
+// Pawns of one rook file, with or without bishops, against the bare king, the
+// bishops all of the other colour than the promotion square. With the
+// defending king on that square or beside it nothing can drive it out:
+// neither the bishops nor a pawn of the file ever attack the corner, the
+// attacking king cannot stand next to it while the defender does, and a pawn
+// that promotes there is taken at once. The most the attacker can do is
+// stalemate. Two steps away the king is as safe when it can step in now, or
+// after any move the attacker has; the search would otherwise have to find
+// the step back itself, and prunes such quiet moves near its leaves.
+bool wrongBishopRookPawns(const Board& board, const MaterialCount& m, Color strong) {
+    const Color weak = strong ^ 1;
+    if (!onlyKing(m, weak) || !m.count[strong][PAWN] || m.count[strong][KNIGHT] || m.count[strong][ROOK] ||
+        m.count[strong][QUEEN])
+        return false;
+    const Bitboard pawns = board.pieceBitboards[pieceOf[strong][PAWN]];
+    int file;
+    if ((pawns & ~eval::fileMask(0)) == 0) file = 0;
+    else if ((pawns & ~eval::fileMask(7)) == 0) file = 7;
+    else return false;
+    const Square promotion = file + (strong == WHITE ? 56 : 0);
+    const Bitboard bishops = board.pieceBitboards[pieceOf[strong][BISHOP]];
+    const Bitboard promotionColour = (DARK_SQUARES & squareBits[promotion]) ? DARK_SQUARES : ~DARK_SQUARES;
+    if (bishops & promotionColour) return false;
+
+    const Square weakKing = bitScanForward(board.pieceBitboards[pieceOf[weak][KING]]);
+    const Bitboard corner = kingAttacks[promotion] | squareBits[promotion];
+    if (corner & squareBits[weakKing]) return true;
+    if (eval::distance(weakKing, promotion) != 2) return false;
+    if (board.sideToMove == weak) return canStepInto(board, weak, corner);
+    Board next = board;
+    MoveIterator replies;
+    generateLegalMoves(next, replies);
+    for (std::uint64_t i = 0; i < replies.size; ++i) {
+        if (replies.moves[i].promotion != EMPTY) return false;
+        MoveBackup backup;
+        next.doMove(replies.moves[i], backup);
+        const bool safe = canStepInto(next, weak, corner);
+        next.undoMove(backup);
+        if (!safe) return false;
+    }
+    return true;
+}
+
 } // namespace
 
-bool isMaterialDraw(const MaterialCount& m) {
-    for (Color c = WHITE; c <= BLACK; ++c)
-        if (m.count[c][PAWN] || m.count[c][ROOK] || m.count[c][QUEEN] || m.count[c][KNIGHT] + m.count[c][BISHOP] > 1)
-            return false;
-    return true;
+bool isKnownDraw(const Board& board, const MaterialCount& m) {
+    const auto atMostAMinor = [&](Color c) {
+        return !m.count[c][PAWN] && !m.count[c][ROOK] && !m.count[c][QUEEN] && m.count[c][KNIGHT] + m.count[c][BISHOP] <= 1;
+    };
+    return (atMostAMinor(WHITE) && atMostAMinor(BLACK)) || bishopsOfOneColourOnly(board, m) ||
+           wrongBishopRookPawns(board, m, WHITE) || wrongBishopRookPawns(board, m, BLACK);
 }
 
 std::int32_t endgameScale(const Board& board, const MaterialCount& m, Color strong) {

@@ -17,9 +17,11 @@ struct MaterialCount {
 // The full weight of a score; endgameScale answers in these parts.
 inline constexpr std::int32_t SCALE_FULL = 64;
 
-// True when neither side can ever mate: no pawns and at most one knight or
-// bishop each. Such positions score 0.
-bool isMaterialDraw(const MaterialCount& material);
+// True for the drawn endings that score 0: neither side can ever mate (no
+// pawns and at most one knight or bishop each, or nothing but bishops that
+// all stand on squares of one colour), or bishops and rook pawns that cannot
+// win against the bare king already in the pawns' corner (below).
+bool isKnownDraw(const Board& board, const MaterialCount& material);
 
 // The part of SCALE_FULL that a score for `strong`, the side ahead, keeps:
 // nothing for a lone minor piece's edge or a pair of knights, little where
