@@ -22,6 +22,23 @@ constexpr std::int32_t manhattan(Square a, Square b) { return eval::fileDistance
 constexpr Bitboard DARK_SQUARES = 0xAA55AA55AA55AA55ULL;
 static_assert((DARK_SQUARES & 1) != 0, "a1 is dark");
 
+// Rook steps from a square to the nearer corner of the bishop's colour, 0 to
+// 7: the squares of the long diagonal of the other colour are all 7.
+std::int32_t toMatingCorner(Square s, Bitboard bishop) {
+    return (bishop & DARK_SQUARES) ? std::min(manhattan(s, A1), manhattan(s, H8))
+                                   : std::min(manhattan(s, H1), manhattan(s, A8));
+}
+
+// Bishop and knight against the king: the only terms of the score. The
+// corner outweighs the edge, so that along the edge from a wrong corner each
+// step toward a right one gains; the kings and the knight close in.
+constexpr std::int32_t BN_BASE = 900;
+constexpr std::int32_t BN_EDGE = 20;
+constexpr std::int32_t BN_CORNER = 40;
+constexpr std::int32_t BN_CORNER_SQUARED = 2;
+constexpr std::int32_t BN_KINGS = 30;
+constexpr std::int32_t BN_KNIGHT = 3;
+
 constexpr std::int32_t PUSH_TO_EDGE = 20;
 constexpr std::int32_t PUSH_TO_CORNER = 20;
 constexpr std::int32_t KINGS_CLOSE = 10;
@@ -99,6 +116,26 @@ bool wrongBishopRookPawns(const Board& board, const MaterialCount& m, Color stro
 
 } // namespace
 
+bool isBishopAndKnightMate(const MaterialCount& m, Color& strong) {
+    for (Color c = WHITE; c <= BLACK; ++c)
+        if (onlyKing(m, c ^ 1) && m.count[c][BISHOP] == 1 && m.count[c][KNIGHT] == 1 && nonPawnUnits(m, c) == 6 &&
+            !m.count[c][PAWN]) {
+            strong = c;
+            return true;
+        }
+    return false;
+}
+
+std::int32_t bishopAndKnightMateScore(const Board& board, Color strong) {
+    const Color weak = strong ^ 1;
+    const Square weakKing = bitScanForward(board.pieceBitboards[pieceOf[weak][KING]]);
+    const Square strongKing = bitScanForward(board.pieceBitboards[pieceOf[strong][KING]]);
+    const Square knight = bitScanForward(board.pieceBitboards[pieceOf[strong][KNIGHT]]);
+    const std::int32_t near = 7 - toMatingCorner(weakKing, board.pieceBitboards[pieceOf[strong][BISHOP]]);
+    return BN_BASE + BN_EDGE * centreDistance(weakKing) + BN_CORNER * near + BN_CORNER_SQUARED * near * near +
+           BN_KINGS * (7 - eval::distance(weakKing, strongKing)) + BN_KNIGHT * (7 - eval::distance(weakKing, knight));
+}
+
 bool isKnownDraw(const Board& board, const MaterialCount& m) {
     const auto atMostAMinor = [&](Color c) {
         return !m.count[c][PAWN] && !m.count[c][ROOK] && !m.count[c][QUEEN] && m.count[c][KNIGHT] + m.count[c][BISHOP] <= 1;
@@ -139,9 +176,7 @@ std::int32_t loneKingBonus(const Board& board, const MaterialCount& m, Color str
     if (onlyMinors && bishopAndKnight && m.count[strong][BISHOP] == 1) {
         // Mate comes only in a corner the bishop can reach; the edge first,
         // as a wrong corner is as far from the right ones as the centre is.
-        const bool darkBishop = board.pieceBitboards[pieceOf[strong][BISHOP]] & DARK_SQUARES;
-        const std::int32_t toCorner = darkBishop ? std::min(manhattan(weakKing, A1), manhattan(weakKing, H8))
-                                                 : std::min(manhattan(weakKing, H1), manhattan(weakKing, A8));
+        const std::int32_t toCorner = toMatingCorner(weakKing, board.pieceBitboards[pieceOf[strong][BISHOP]]);
         bonus += PUSH_TO_CORNER * (14 - toCorner);
     }
     return bonus;

@@ -34,3 +34,10 @@ std::int32_t endgameScale(const Board& board, const MaterialCount& material, Col
 // king near the edge (near a corner of the bishop's colour with bishop and
 // knight) and the kings near each other. 0 otherwise.
 std::int32_t loneKingBonus(const Board& board, const MaterialCount& material, Color strong);
+
+// Bishop and knight against the bare king: true, and `strong` the side that
+// has them. Its score replaces the whole evaluation, whose other terms
+// (the kings' tables above all) would blur the drive to the right corner.
+bool isBishopAndKnightMate(const MaterialCount& material, Color& strong);
+// That score, from `strong`'s point of view.
+std::int32_t bishopAndKnightMateScore(const Board& board, Color strong);

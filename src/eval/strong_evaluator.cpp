@@ -177,6 +177,10 @@ template <bool HARDWARE_POPCOUNT>
             phase += material.count[c][t] * weights::PHASE_WEIGHT[t];
         }
     if (isKnownDraw(board, material)) return 0;
+    if (Color mating; isBishopAndKnightMate(material, mating)) {
+        const std::int32_t score = bishopAndKnightMateScore(board, mating);
+        return board.sideToMove == mating ? score : -score;
+    }
     phase = std::min(phase, weights::FULL_PHASE);
 
     Score score;
