@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "eval/eval_masks.h"
+#include "moves/legal_moves.h"
+#include "moves/move.h"
 
 namespace {
 
@@ -20,6 +22,23 @@ constexpr std::int32_t manhattan(Square a, Square b) { return eval::fileDistance
 constexpr Bitboard DARK_SQUARES = 0xAA55AA55AA55AA55ULL;
 static_assert((DARK_SQUARES & 1) != 0, "a1 is dark");
 
+// Rook steps from a square to the nearer corner of the bishop's colour, 0 to
+// 7: the squares of the long diagonal of the other colour are all 7.
+std::int32_t toMatingCorner(Square s, Bitboard bishop) {
+    return (bishop & DARK_SQUARES) ? std::min(manhattan(s, A1), manhattan(s, H8))
+                                   : std::min(manhattan(s, H1), manhattan(s, A8));
+}
+
+// Bishop and knight against the king: the only terms of the score. The
+// corner outweighs the edge, so that along the edge from a wrong corner each
+// step toward a right one gains; the kings and the knight close in.
+constexpr std::int32_t BN_BASE = 900;
+constexpr std::int32_t BN_EDGE = 20;
+constexpr std::int32_t BN_CORNER = 40;
+constexpr std::int32_t BN_CORNER_SQUARED = 2;
+constexpr std::int32_t BN_KINGS = 30;
+constexpr std::int32_t BN_KNIGHT = 3;
+
 constexpr std::int32_t PUSH_TO_EDGE = 20;
 constexpr std::int32_t PUSH_TO_CORNER = 20;
 constexpr std::int32_t KINGS_CLOSE = 10;
@@ -32,13 +51,97 @@ bool onlyKing(const MaterialCount& m, Color c) {
     return m.count[c][PAWN] + m.count[c][KNIGHT] + m.count[c][BISHOP] + m.count[c][ROOK] + m.count[c][QUEEN] == 0;
 }
 
+// Bishops that all move on one colour never attack a square of the other, and
+// every king has a neighbour of the other colour that only the enemy king
+// could take from it: no mate is possible, for either side.
+bool bishopsOfOneColourOnly(const Board& board, const MaterialCount& m) {
+    for (Color c = WHITE; c <= BLACK; ++c)
+        if (m.count[c][PAWN] || m.count[c][KNIGHT] || m.count[c][ROOK] || m.count[c][QUEEN]) return false;
+    const Bitboard bishops = board.pieceBitboards[WHITE_BISHOP] | board.pieceBitboards[BLACK_BISHOP];
+    return (bishops & DARK_SQUARES) == 0 || (bishops & ~DARK_SQUARES) == 0;
+}
+
+// The defending king, to move, can step onto a square of `corner` that no
+// piece of the attacker guards.
+bool canStepInto(const Board& board, Color weak, Bitboard corner) {
+    const Bitboard king = board.pieceBitboards[pieceOf[weak][KING]];
+    const Bitboard occupied = board.occupancy() ^ king;
+    for (Bitboard b = kingAttacks[bitScanForward(king)] & corner; b; b &= b - 1)
+        if (!board.isSquareAttacked(bitScanForward(b), weak, occupied, 0)) return true;
+    return false;
+}
+
+// Pawns of one rook file, with or without bishops, against the bare king, the
+// bishops all of the other colour than the promotion square. With the
+// defending king on that square or beside it nothing can drive it out:
+// neither the bishops nor a pawn of the file ever attack the corner, the
+// attacking king cannot stand next to it while the defender does, and a pawn
+// that promotes there is taken at once. The most the attacker can do is
+// stalemate. Two steps away the king is as safe when it can step in now, or
+// after any move the attacker has; the search would otherwise have to find
+// the step back itself, and prunes such quiet moves near its leaves.
+bool wrongBishopRookPawns(const Board& board, const MaterialCount& m, Color strong) {
+    const Color weak = strong ^ 1;
+    if (!onlyKing(m, weak) || !m.count[strong][PAWN] || m.count[strong][KNIGHT] || m.count[strong][ROOK] ||
+        m.count[strong][QUEEN])
+        return false;
+    const Bitboard pawns = board.pieceBitboards[pieceOf[strong][PAWN]];
+    int file;
+    if ((pawns & ~eval::fileMask(0)) == 0) file = 0;
+    else if ((pawns & ~eval::fileMask(7)) == 0) file = 7;
+    else return false;
+    const Square promotion = file + (strong == WHITE ? 56 : 0);
+    const Bitboard bishops = board.pieceBitboards[pieceOf[strong][BISHOP]];
+    const Bitboard promotionColour = (DARK_SQUARES & squareBits[promotion]) ? DARK_SQUARES : ~DARK_SQUARES;
+    if (bishops & promotionColour) return false;
+
+    const Square weakKing = bitScanForward(board.pieceBitboards[pieceOf[weak][KING]]);
+    const Bitboard corner = kingAttacks[promotion] | squareBits[promotion];
+    if (corner & squareBits[weakKing]) return true;
+    if (eval::distance(weakKing, promotion) != 2) return false;
+    if (board.sideToMove == weak) return canStepInto(board, weak, corner);
+    Board next = board;
+    MoveIterator replies;
+    generateLegalMoves(next, replies);
+    for (std::uint64_t i = 0; i < replies.size; ++i) {
+        if (replies.moves[i].promotion != EMPTY) return false;
+        MoveBackup backup;
+        next.doMove(replies.moves[i], backup);
+        const bool safe = canStepInto(next, weak, corner);
+        next.undoMove(backup);
+        if (!safe) return false;
+    }
+    return true;
+}
+
 } // namespace
 
-bool isMaterialDraw(const MaterialCount& m) {
+bool isBishopAndKnightMate(const MaterialCount& m, Color& strong) {
     for (Color c = WHITE; c <= BLACK; ++c)
-        if (m.count[c][PAWN] || m.count[c][ROOK] || m.count[c][QUEEN] || m.count[c][KNIGHT] + m.count[c][BISHOP] > 1)
-            return false;
-    return true;
+        if (onlyKing(m, c ^ 1) && m.count[c][BISHOP] == 1 && m.count[c][KNIGHT] == 1 && nonPawnUnits(m, c) == 6 &&
+            !m.count[c][PAWN]) {
+            strong = c;
+            return true;
+        }
+    return false;
+}
+
+std::int32_t bishopAndKnightMateScore(const Board& board, Color strong) {
+    const Color weak = strong ^ 1;
+    const Square weakKing = bitScanForward(board.pieceBitboards[pieceOf[weak][KING]]);
+    const Square strongKing = bitScanForward(board.pieceBitboards[pieceOf[strong][KING]]);
+    const Square knight = bitScanForward(board.pieceBitboards[pieceOf[strong][KNIGHT]]);
+    const std::int32_t near = 7 - toMatingCorner(weakKing, board.pieceBitboards[pieceOf[strong][BISHOP]]);
+    return BN_BASE + BN_EDGE * centreDistance(weakKing) + BN_CORNER * near + BN_CORNER_SQUARED * near * near +
+           BN_KINGS * (7 - eval::distance(weakKing, strongKing)) + BN_KNIGHT * (7 - eval::distance(weakKing, knight));
+}
+
+bool isKnownDraw(const Board& board, const MaterialCount& m) {
+    const auto atMostAMinor = [&](Color c) {
+        return !m.count[c][PAWN] && !m.count[c][ROOK] && !m.count[c][QUEEN] && m.count[c][KNIGHT] + m.count[c][BISHOP] <= 1;
+    };
+    return (atMostAMinor(WHITE) && atMostAMinor(BLACK)) || bishopsOfOneColourOnly(board, m) ||
+           wrongBishopRookPawns(board, m, WHITE) || wrongBishopRookPawns(board, m, BLACK);
 }
 
 std::int32_t endgameScale(const Board& board, const MaterialCount& m, Color strong) {
@@ -73,9 +176,7 @@ std::int32_t loneKingBonus(const Board& board, const MaterialCount& m, Color str
     if (onlyMinors && bishopAndKnight && m.count[strong][BISHOP] == 1) {
         // Mate comes only in a corner the bishop can reach; the edge first,
         // as a wrong corner is as far from the right ones as the centre is.
-        const bool darkBishop = board.pieceBitboards[pieceOf[strong][BISHOP]] & DARK_SQUARES;
-        const std::int32_t toCorner = darkBishop ? std::min(manhattan(weakKing, A1), manhattan(weakKing, H8))
-                                                 : std::min(manhattan(weakKing, H1), manhattan(weakKing, A8));
+        const std::int32_t toCorner = toMatingCorner(weakKing, board.pieceBitboards[pieceOf[strong][BISHOP]]);
         bonus += PUSH_TO_CORNER * (14 - toCorner);
     }
     return bonus;

@@ -17,9 +17,11 @@ struct MaterialCount {
 // The full weight of a score; endgameScale answers in these parts.
 inline constexpr std::int32_t SCALE_FULL = 64;
 
-// True when neither side can ever mate: no pawns and at most one knight or
-// bishop each. Such positions score 0.
-bool isMaterialDraw(const MaterialCount& material);
+// True for the drawn endings that score 0: neither side can ever mate (no
+// pawns and at most one knight or bishop each, or nothing but bishops that
+// all stand on squares of one colour), or bishops and rook pawns that cannot
+// win against the bare king already in the pawns' corner (below).
+bool isKnownDraw(const Board& board, const MaterialCount& material);
 
 // The part of SCALE_FULL that a score for `strong`, the side ahead, keeps:
 // nothing for a lone minor piece's edge or a pair of knights, little where
@@ -32,3 +34,10 @@ std::int32_t endgameScale(const Board& board, const MaterialCount& material, Col
 // king near the edge (near a corner of the bishop's colour with bishop and
 // knight) and the kings near each other. 0 otherwise.
 std::int32_t loneKingBonus(const Board& board, const MaterialCount& material, Color strong);
+
+// Bishop and knight against the bare king: true, and `strong` the side that
+// has them. Its score replaces the whole evaluation, whose other terms
+// (the kings' tables above all) would blur the drive to the right corner.
+bool isBishopAndKnightMate(const MaterialCount& material, Color& strong);
+// That score, from `strong`'s point of view.
+std::int32_t bishopAndKnightMateScore(const Board& board, Color strong);

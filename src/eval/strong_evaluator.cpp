@@ -176,7 +176,11 @@ template <bool HARDWARE_POPCOUNT>
             material.count[c][t] = countBits<HARDWARE_POPCOUNT>(board.pieceBitboards[pieceOf[c][t]]);
             phase += material.count[c][t] * weights::PHASE_WEIGHT[t];
         }
-    if (isMaterialDraw(material)) return 0;
+    if (isKnownDraw(board, material)) return 0;
+    if (Color mating; isBishopAndKnightMate(material, mating)) {
+        const std::int32_t score = bishopAndKnightMateScore(board, mating);
+        return board.sideToMove == mating ? score : -score;
+    }
     phase = std::min(phase, weights::FULL_PHASE);
 
     Score score;

@@ -195,6 +195,53 @@ TEST(StrongEvaluatorEndgame, DrawnMaterialScoresNearZero) {
     }
 }
 
+struct KnownDrawCase {
+    const char* name;
+    const char* fen;
+    bool drawn; // else White, to move, is ahead
+};
+
+// Endings no side can win whatever it plays score exactly 0, and so do their
+// twins; their near misses keep the side ahead's edge.
+TEST(StrongEvaluatorEndgame, KnownDrawsScoreZeroAndTheirNearMissesDoNot) {
+    auto evaluator = std::make_unique<StrongEvaluator>();
+    const KnownDrawCase cases[] = {
+        // Bishops that all stand on light squares never take the dark
+        // neighbours of a king, whoever has them.
+        {"two light bishops", "8/8/8/4k3/8/8/8/KB1B4 w - - 0 1", true},
+        {"three light bishops", "8/8/8/4k3/8/8/2B5/KB1B4 b - - 0 1", true},
+        {"light bishops against a light bishop", "8/8/4b3/4k3/8/8/8/KB1B4 w - - 0 1", true},
+        {"bishops of both colours", "8/8/8/4k3/8/8/8/KBB5 w - - 0 1", false},
+        {"light bishops and a pawn", "8/8/8/4k3/8/8/4P3/KB1B4 w - - 0 1", false},
+        {"light bishops against a knight", "8/8/8/4k3/8/5n2/8/KB1B4 w - - 0 1", false},
+        // Rook pawns and bishops of the other colour than the promotion
+        // square, the bare king in the corner or beside it.
+        {"wrong bishop, king in the corner", "7k/8/8/8/8/8/7P/KB6 w - - 0 1", true},
+        {"wrong bishop, king beside the corner", "8/6k1/8/8/8/8/7P/KB6 w - - 0 1", true},
+        {"wrong bishop, a-pawn", "k7/8/8/8/8/8/P7/K1B5 b - - 0 1", true},
+        {"wrong bishop, two pawns", "7k/8/8/8/8/7P/7P/KB6 w - - 0 1", true},
+        {"rook pawn alone", "7k/8/8/8/8/8/7P/K7 w - - 0 1", true},
+        {"wrong bishop, pawn on the seventh", "7k/7P/8/8/8/8/8/KB6 b - - 0 1", true},
+        {"the promotion square's bishop", "7k/8/8/8/8/8/7P/K1B5 w - - 0 1", false},
+        {"wrong bishop, knight pawn", "7k/8/8/8/8/8/6P1/KB6 w - - 0 1", false},
+        {"wrong bishop, pawns on both rook files", "7k/8/8/8/8/8/P6P/KB6 w - - 0 1", false},
+        {"wrong bishop, king far from the corner", "8/8/8/8/8/2k5/7P/KB6 w - - 0 1", false},
+        // Two steps away: it steps in now, or after any move of the attacker,
+        // unless the attacker can bar the one way in (Kh6 takes g7 from f6).
+        {"wrong bishop, king steps in", "8/8/5k2/8/8/8/7P/KB6 b - - 0 1", true},
+        {"wrong bishop, nothing bars the step", "8/8/5k2/8/8/8/7P/KB6 w - - 0 1", true},
+        {"wrong bishop, the attacker bars the step", "8/8/5k2/7K/8/8/7P/1B6 w - - 0 1", false},
+    };
+    for (const KnownDrawCase& c : cases) {
+        // The twin has Black ahead and to move: the same sign.
+        for (const std::string& fen : {std::string(c.fen), mirrored(c.fen)}) {
+            const std::int32_t score = evaluator->evaluate(fromFen(fen));
+            if (c.drawn) EXPECT_EQ(score, 0) << c.name << ": " << fen;
+            else EXPECT_GT(score, 0) << c.name << ": " << fen;
+        }
+    }
+}
+
 TEST(StrongEvaluatorEndgame, LittleMaterialWithoutPawnsIsScaledDown) {
     auto evaluator = std::make_unique<StrongEvaluator>();
     // A rook against a minor piece: a draw most of the time.
