@@ -596,6 +596,44 @@ TEST_F(AgentLimits, ASuddenDeathClockLastsALongGame) {
     }
 }
 
+// The strong search's bounds under the clock. The nearer a time control,
+// the larger the part of the clock its hard bound leaves: with one move to
+// go it spent all but the reserve. In sudden death its soft bound is the
+// plain search's share of a long game.
+TEST_F(AgentLimits, TheStrongPlanKeepsAMarginBeforeAControl) {
+    struct Case {
+        const char* name;
+        std::int32_t clock;
+        std::int32_t increment;
+        std::int32_t movesToGo;
+        std::int64_t soft;
+        std::int64_t hard;
+    };
+    const Case cases[] = {
+        {"OneToGo", 1000, 0, 1, 237, 237},
+        {"TwoToGo", 1000, 0, 2, 380, 380},
+        {"ThreeToGo", 1000, 0, 3, 333, 475},
+        {"TenToGo", 1000, 0, 10, 100, 400},
+        {"OneToGoWithAnIncrement", 1000, 100, 1, 287, 287},
+        {"SuddenDeath", 1000, 0, 0, 6, 24},
+        {"SuddenDeathLongClock", 60000, 0, 0, 837, 3348},
+        {"SuddenDeathAtTheReserve", 50, 0, 0, 0, 5},
+        {"Increment", 1000, 100, 0, 115, 460},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        agent.setFen(QUEEN_UP);
+        agent.searchMode = SEARCH_TIME;
+        agent.whiteTime = c.clock;
+        agent.whiteIncrement = c.increment;
+        agent.movesToGo = c.movesToGo;
+        const StrongTimePlan plan = planStrongTime(agent.limitsForMode());
+        EXPECT_TRUE(plan.timed);
+        EXPECT_EQ(plan.softMillis, c.soft);
+        EXPECT_EQ(plan.hardMillis, c.hard);
+    }
+}
+
 // The limits a "go" line names besides its mode.
 TEST_F(AgentLimits, NodesMateInfiniteAndSearchMovesJoinTheMode) {
     struct Case {
