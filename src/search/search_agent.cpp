@@ -131,7 +131,7 @@ std::int64_t suddenDeathShare(std::int64_t clock) {
     // half the share of the clock above the reserve, the half: it still
     // grows with the clock and falls smoothly to nothing at the reserve, so
     // that a short clock searches past depth 1 instead of stopping the clock
-    // above the reserve with searches of a few microseconds.
+    // above the reserve with searches of a few milliseconds.
     return std::max<std::int64_t>(
         {0, clock / SUDDEN_DEATH_MOVES - MOVE_OVERHEAD, (clock - TRANSPORT_RESERVE) / (2 * SUDDEN_DEATH_MOVES)});
 }
@@ -150,10 +150,10 @@ std::int32_t SearchAgent::timeToThink() const {
         budget = suddenDeathShare(t);
     } else {
         // The moves-to-go guess counts plies, so it is near the end of the
-        // clock well before move 40: at least a twentieth a move keeps, and
-        // a small increment does not refill a clock drained by a fifth a
-        // move. With a control ahead at least five moves keeps one move from
-        // spending half the clock.
+        // clock well before move 40: it is at least 20, since a fifth a move
+        // drained the clock to the reserve by move 50 and a small increment
+        // does not refill it. With a control ahead at least five moves keeps
+        // one move from spending half the clock.
         std::int64_t divisor = 5;
         if (movesToGo == 0) {
             divisor = std::max<std::int64_t>(MIN_MOVES_LEFT, 40 - static_cast<std::int64_t>(board.moveCounter));

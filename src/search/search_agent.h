@@ -88,7 +88,7 @@ inline constexpr std::int64_t MIN_MOVES_LEFT = 20;
 // In sudden death (no increment, no moves to go) nothing refills the clock,
 // and a game may last 150 moves or more: a move gets the clock divided by
 // this, less what the interface takes for the move on top of the engine's own
-// time, so that a hundred moves later about a quarter of it is left.
+// time, so that a hundred moves later a quarter to a half of it is left.
 inline constexpr std::int64_t SUDDEN_DEATH_MOVES = 70;
 inline constexpr std::int64_t MOVE_OVERHEAD = 20;
 
