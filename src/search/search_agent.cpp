@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <system_error>
 
+#include "core/clock.h"
 #include "core/output.h"
 #include "search/score.h"
 #include "search/simple_pv_search.h"
@@ -44,6 +45,7 @@ void SearchAgent::startSearch() {
     if (HashTable* t = table()) t->writes = 0;
     searchBoard = board;
     searchLimits = limitsForMode();
+    if (searchLimits.ponder) ponderClock.begin();
     try {
         if (searchKind == STRONG_SEARCH) {
             StrongState& state = strongState();
@@ -67,7 +69,11 @@ void SearchAgent::startSearch() {
 void SearchAgent::stopSearch() {
     searching.store(false);
     searching.notify_all();
+    // After the flag, so that a ponder search woken here sees the stop.
+    ponderClock.end(wallMicros());
 }
+
+void SearchAgent::ponderHit() { ponderClock.end(wallMicros()); }
 
 void SearchAgent::waitForSearch() {
     stopSearch();
@@ -137,7 +143,21 @@ SearchLimits SearchAgent::limitsForMode() const {
     limits.movesToGo = movesToGo;
     if (moveTimeLimit) limits.moveTime = std::max<std::int32_t>(0, *moveTimeLimit);
     else if (searchMode == SEARCH_MOVETIME) limits.moveTime = std::max<std::int32_t>(0, moveTime);
+    if (ponder) limits.ponder = &ponderClock;
     return limits;
+}
+
+std::int64_t suddenDeathShare(std::int64_t clock) {
+    // The interface charges every move a little more than the engine spent
+    // (about 15 ms through xboard and polyglot, a millisecond through a
+    // match runner), and with nothing to refill the clock that cost is paid
+    // from it, so the share pays it too. Where that would leave less than
+    // half the share of the clock above the reserve, the half: it still
+    // grows with the clock and falls smoothly to nothing at the reserve, so
+    // that a short clock searches past depth 1 instead of stopping the clock
+    // above the reserve with searches of a few milliseconds.
+    return std::max<std::int64_t>(
+        {0, clock / SUDDEN_DEATH_MOVES - MOVE_OVERHEAD, (clock - TRANSPORT_RESERVE) / (2 * SUDDEN_DEATH_MOVES)});
 }
 
 std::int32_t SearchAgent::timeToThink() const {
@@ -145,28 +165,27 @@ std::int32_t SearchAgent::timeToThink() const {
     const bool black = board.sideToMove == BLACK;
     const std::int64_t t = black ? blackTime : whiteTime;
     if (t <= 0) return 0;
-    // The moves-to-go guess counts plies, so it is near the end of the clock
-    // well before move 40. Without moves to go every move keeps 19/20 of
-    // what is left: a fifth a move drained the clock to the reserve by move
-    // 50, and a small increment does not refill it. With a control ahead at
-    // least five moves keeps one move from spending half the clock.
+    // In sudden death the clock has to last a long game: a twentieth a move
+    // spent 95 % of a 1+0 clock by move 55, and the rest of the game was
+    // played at depth 1 with a few milliseconds left.
     const bool suddenDeath = movesToGo == 0 && (black ? blackIncrement : whiteIncrement) <= 0;
-    std::int64_t divisor = 5;
-    if (movesToGo == 0) {
-        divisor = std::max<std::int64_t>(SUDDEN_DEATH_DIVISOR, 40 - static_cast<std::int64_t>(board.moveCounter));
-    } else if (movesToGo >= 2) {
-        divisor = movesToGo;
+    std::int64_t budget = 0;
+    if (suddenDeath) {
+        budget = suddenDeathShare(t);
+    } else {
+        // The moves-to-go guess counts plies, so it is near the end of the
+        // clock well before move 40: it is at least 20, since a fifth a move
+        // drained the clock to the reserve by move 50 and a small increment
+        // does not refill it. With a control ahead at least five moves keeps
+        // one move from spending half the clock.
+        std::int64_t divisor = 5;
+        if (movesToGo == 0) {
+            divisor = std::max<std::int64_t>(MIN_MOVES_LEFT, 40 - static_cast<std::int64_t>(board.moveCounter));
+        } else if (movesToGo >= 2) {
+            divisor = movesToGo;
+        }
+        budget = t / divisor;
     }
-    std::int64_t budget = t / divisor;
-    // The interface charges every move a little more than the engine spent
-    // (about 15 ms through xboard and polyglot). With nothing to refill the
-    // clock that cost is paid from it, so the moves planned for pay it too.
-    // Below about 750 ms that would leave nothing, and a search of a few
-    // milliseconds a move would stop the clock above the reserve at depth 1;
-    // half the share of the clock above the reserve still grows with the
-    // clock and falls smoothly to nothing at the reserve.
-    if (suddenDeath)
-        budget = std::max<std::int64_t>({0, budget - MOVE_OVERHEAD, (t - TRANSPORT_RESERVE) / (2 * divisor)});
     const std::int64_t payable = t - std::min<std::int64_t>(t, TRANSPORT_RESERVE);
     return static_cast<std::int32_t>(std::min(budget, payable));
 }
@@ -199,6 +218,7 @@ void SearchAgent::resetLimits() {
     nodesLimit.reset();
     mateLimit.reset();
     waitForStop = false;
+    ponder = false;
     searchMoves.clear();
 }
 

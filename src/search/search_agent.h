@@ -9,6 +9,7 @@
 
 #include "board/board.h"
 #include "moves/move.h"
+#include "search/ponder_clock.h"
 #include "search/transposition_table.h"
 
 struct StrongState;
@@ -72,6 +73,11 @@ struct SearchLimits {
     std::int32_t clockIncrement = 0;
     std::int32_t movesToGo = 0;
     std::int32_t moveTime = -1;
+    // A "go ponder": while the clock waits, only "stop" or the iterations
+    // running out end the search, and the answer waits for "ponderhit" or
+    // "stop"; from "ponderhit" on the limits above hold, their times counted
+    // from it. Null for every other search.
+    const PonderClock* ponder = nullptr;
 };
 
 // A search to the given depth and nothing else, as the tools and tests run it.
@@ -88,11 +94,19 @@ inline SearchLimits depthLimits(std::int32_t depth) {
 // not grow with the clock; a clock below it gets only the first iteration.
 inline constexpr std::int32_t TRANSPORT_RESERVE = 50;
 
-// Without moves to go a move spends at most a twentieth of the clock, so
-// that the clock lasts the game; in sudden death less what the interface
-// takes for the move on top of the engine's own time.
-inline constexpr std::int64_t SUDDEN_DEATH_DIVISOR = 20;
+// With an increment and without moves to go a move spends at most a
+// twentieth of the clock, so that the clock lasts the game.
+inline constexpr std::int64_t MIN_MOVES_LEFT = 20;
+// In sudden death (no increment, no moves to go) nothing refills the clock,
+// and a game may last 150 moves or more: a move gets the clock divided by
+// this, less what the interface takes for the move on top of the engine's own
+// time, so that a hundred moves later a quarter to a half of it is left.
+inline constexpr std::int64_t SUDDEN_DEATH_MOVES = 70;
 inline constexpr std::int64_t MOVE_OVERHEAD = 20;
+
+// The milliseconds one move of a sudden-death game may spend on a clock of
+// `clock`: both searches plan with it.
+std::int64_t suddenDeathShare(std::int64_t clock);
 
 // The hard deadline of a search under the clock: this share of the clock
 // above the reserve, and never less than the budget nor HARD_LIMIT_FLOOR, so
@@ -108,12 +122,12 @@ inline constexpr std::int64_t IDLE_TABLE_MEGABYTES = 1;
 // The one object through which the command loop hands a position and limits
 // to the search thread, stops it and manages the tables.
 //
-// Threading contract: the main thread owns every field but `searching`. A
-// search reads only `searchBoard` and `searchLimits`, both written by
-// startSearch() before the thread starts and never again while it runs, and
-// the current table, which nothing replaces or clears while a search runs
-// (those commands call waitForSearch() first). `searching` is the one flag
-// both threads write.
+// Threading contract: the main thread owns every field but `searching` and
+// `ponderClock`. A search reads only `searchBoard` and `searchLimits`, both
+// written by startSearch() before the thread starts and never again while it
+// runs, the ponder clock its limits point to, and the current table, which
+// nothing replaces or clears while a search runs (those commands call
+// waitForSearch() first). `searching` is the one flag both threads write.
 class SearchAgent {
 public:
     static SearchAgent& getInstance();
@@ -123,7 +137,11 @@ public:
     SearchAgent& operator=(const SearchAgent&) = delete;
 
     void startSearch();
+    // "stop" (and "quit"): ends the search, and the wait of a ponder search.
     void stopSearch();
+    // "ponderhit": a ponder search goes on under its time plan, which starts
+    // now; nothing else is changed by it.
+    void ponderHit();
     // Stops a running search and returns once its thread has ended (its
     // "bestmove" is written by then).
     void waitForSearch();
@@ -182,6 +200,7 @@ public:
     std::optional<std::int64_t> nodesLimit;
     std::optional<std::int32_t> mateLimit;
     bool waitForStop = false;             // "infinite" anywhere in the line
+    bool ponder = false;                  // "ponder" anywhere in the line
     std::vector<std::string> searchMoves; // as typed; the illegal ones are dropped at the start
     std::uint64_t currentTable = 0;
     std::vector<HashTable*> hashTables;
@@ -190,6 +209,9 @@ public:
 
     Board searchBoard;
     SearchLimits searchLimits;
+    // Written by the command thread ("go ponder", "ponderhit", "stop"), read
+    // by a ponder search.
+    PonderClock ponderClock;
 
 private:
     void resetLimits();

@@ -40,6 +40,7 @@ void SimplePVSearch::setLimits(const SearchLimits& limits) {
     mateLimit = limits.mateLimit;
     underClock = limits.underClock;
     searchMoves = limits.searchMoves;
+    ponder = limits.ponder;
 }
 
 void SimplePVSearch::search() { search(agent.searchBoard); }
@@ -50,8 +51,10 @@ void SimplePVSearch::search(const Board& position) {
     startTime = wallMicros();
     score = rootSearch(board);
 
-    // 2. An infinite search answers only when asked to stop, also when its
-    //    iterations have run out; it sleeps on the flag meanwhile.
+    // 2. A ponder search answers only after "ponderhit" or "stop", an
+    //    infinite one only when asked to stop, also when their iterations
+    //    have run out; they sleep meanwhile.
+    if (ponder) ponder->awaitEnd();
     if (infinite) agent.searching.wait(true);
 
     // 3. The flag is cleared before "bestmove", so that a "go" sent the moment
@@ -69,11 +72,13 @@ bool SimplePVSearch::shouldStop() {
     if (stopped) return true;
     if (!agent.searching.load(std::memory_order_relaxed)) {
         stopped = true;
+    } else if (ponder && ponder->waiting()) {
+        // On the opponent's time no limit holds yet.
     } else if (nodeLimit != 0 && softLimitsArmed && nodes >= nodeLimit) {
         stopped = true;
     } else if ((hardLimit != 0 || (!depthLimited && softLimitsArmed)) && --testsUntilClockRead == 0) {
         testsUntilClockRead = CLOCK_READ_INTERVAL;
-        const std::int64_t elapsed = wallMicros() - startTime;
+        const std::int64_t elapsed = wallMicros() - (ponder ? ponder->started() : startTime);
         stopped = (hardLimit != 0 && elapsed >= static_cast<std::int64_t>(hardLimit) * 1000) ||
                   (!depthLimited && softLimitsArmed && elapsed >= static_cast<std::int64_t>(timeLimit) * 1000);
     }

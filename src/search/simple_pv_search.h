@@ -34,8 +34,9 @@ public:
     std::int32_t rootSearch(Board& board);
     // The one stop rule of the root loop and of every node: "stop" (the
     // agent's flag cleared), the hard deadline, or, once the first iteration
-    // is done, the time and node limits. Once true it stays true for the rest
-    // of the search, so that nothing found after it is trusted.
+    // is done, the time and node limits; a ponder search's limits hold only
+    // from "ponderhit" on, its times counted from it. Once true it stays true
+    // for the rest of the search, so that nothing found after it is trusted.
     bool shouldStop();
 
     std::int32_t pvSearch(Board& board, std::int32_t alpha, std::int32_t beta, std::int32_t depth, std::int32_t ply,
@@ -67,6 +68,7 @@ public:
     std::int32_t mateLimit = 0;     // 0: none
     bool underClock = false;
     std::vector<Move> searchMoves;  // empty: every root move
+    const PonderClock* ponder = nullptr; // a "go ponder"'s clock; null otherwise
     // The time and node limits may end the search only once the first
     // iteration is done, so that every move played was searched.
     bool softLimitsArmed = false;

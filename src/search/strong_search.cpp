@@ -84,12 +84,14 @@ bool StrongSearch::shouldStop() {
     if (stopped) return true;
     if (!searching.load(std::memory_order_relaxed)) {
         stopped = true;
+    } else if (plan.ponder && plan.ponder->waiting()) {
+        // On the opponent's time no limit holds yet.
     } else if (nodeLimit != 0 && completedDepth >= 1 && nodes >= nodeLimit) {
         // A node limit never ends the first iteration: its answer must be searched.
         stopped = true;
     } else if (plan.timed && --testsUntilClockRead == 0) {
         testsUntilClockRead = CLOCK_READ_INTERVAL;
-        stopped = wallMicros() - startTime >= plan.hardMillis * 1000;
+        stopped = wallMicros() - plan.startedAt(startTime) >= plan.hardMillis * 1000;
     }
     return stopped;
 }
@@ -135,7 +137,9 @@ void StrongSearch::writeBoundLine(std::int32_t depth, std::int32_t score, const 
 
 void StrongSearch::search(const Board& position, const SearchLimits& limits) {
     iterate(position, limits);
-    // An infinite search answers only when asked to stop; it sleeps on the flag meanwhile.
+    // A ponder search answers only after "ponderhit" or "stop", an infinite
+    // one only when asked to stop; they sleep meanwhile.
+    if (limits.ponder) limits.ponder->awaitEnd();
     if (limits.infinite) searching.wait(true);
     // The flag is cleared before "bestmove", so that a "go" sent the moment
     // the answer arrives is accepted.
@@ -269,10 +273,11 @@ std::int32_t StrongSearch::iterate(const Board& position, const SearchLimits& li
         //    soft bound of the time plan.
         if (limits.underClock && rootMoveCount == 1) break;
         if (limits.mateLimit > 0 && bestScore > MATE_THRESHOLD && mateInMoves(bestScore) <= limits.mateLimit) break;
-        if (plan.timed && !plan.fixed) {
+        if (plan.timed && !plan.fixed && !(plan.ponder && plan.ponder->waiting())) {
             const std::int32_t drop = rootDepth > 1 ? previousScore - bestScore : 0;
             const double scale = softBoundScale(bestMoveChanges, drop);
-            if (static_cast<double>(wallMillisSince(startTime)) >= static_cast<double>(plan.softMillis) * scale) break;
+            const std::int64_t spent = wallMillisSince(plan.startedAt(startTime));
+            if (static_cast<double>(spent) >= static_cast<double>(plan.softMillis) * scale) break;
         }
         bestMoveChanges *= 0.5;
         previousScore = bestScore;

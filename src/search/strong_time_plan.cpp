@@ -4,6 +4,7 @@
 
 StrongTimePlan planStrongTime(const SearchLimits& limits) {
     StrongTimePlan plan;
+    plan.ponder = limits.ponder;
     if (limits.depthLimited) return plan;
     plan.timed = true;
     std::int64_t soft = INT32_MAX;
@@ -11,11 +12,17 @@ StrongTimePlan planStrongTime(const SearchLimits& limits) {
     if (limits.underClock) {
         const std::int64_t clock = std::max<std::int32_t>(0, limits.clockTime);
         const std::int64_t increment = std::max<std::int32_t>(0, limits.clockIncrement);
-        const std::int64_t movesToGo = limits.movesToGo > 0 ? limits.movesToGo : DEFAULT_MOVES_TO_GO;
+        const bool control = limits.movesToGo > 0;
+        const std::int64_t movesToGo = control ? limits.movesToGo : DEFAULT_MOVES_TO_GO;
         const std::int64_t payable = clock - std::min<std::int64_t>(clock, TRANSPORT_RESERVE);
-        soft = clock / movesToGo + increment * 3 / 4;
+        // In sudden death a twenty-fifth a move spent 95 % of a 1+0 clock by
+        // move 55, and the rest of the game was played at depth 1.
+        soft = !control && increment == 0 ? suddenDeathShare(clock) : clock / movesToGo + increment * 3 / 4;
         hard = std::min(payable, 4 * soft);
         if (movesToGo >= 2) hard = std::min(hard, payable / 2 + increment / 2);
+        // The whole clock less the reserve for the last move before a control
+        // lost on time behind an interface's lag.
+        if (control) hard = std::min(hard, payable * movesToGo / (movesToGo + CONTROL_MARGIN_MOVES) + increment / 2);
         soft = std::min(soft, hard);
     }
     plan.fixed = !limits.underClock;

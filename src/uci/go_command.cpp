@@ -66,8 +66,16 @@ std::vector<std::string> searchMovesOf(const std::vector<std::string>& words) {
 // the mode; the other limits are read wherever they stand.
 void goCommand(Uci& uci) {
     SearchAgent& agent = SearchAgent::getInstance();
-    const std::string line = uci.getCommand();
-    const std::vector<std::string> words = wordsOf(line);
+    // "ponder" only says when the limits start to count: without it the line
+    // is read as the "go" it becomes on "ponderhit".
+    std::string line = uci.getCommand();
+    std::vector<std::string> words = wordsOf(line);
+    agent.ponder = hasWord(words, "ponder");
+    if (agent.ponder) {
+        std::erase(words, std::string("ponder"));
+        line.clear();
+        for (const std::string& word : words) line += (line.empty() ? "" : " ") + word;
+    }
     if (contains(line, "wtime")) {
         agent.searchMode = SEARCH_TIME;
         agent.whiteTime = stringToInt(substringBetween(line, "wtime ", " "));

@@ -9,8 +9,8 @@
 #include "quorvel_version.h"
 #include "search/search_agent.h"
 
-const std::string commandNames[COMMAND_COUNT] = {"none", "quit",      "uci", "ucinewgame", "isready", "position",
-                                                 "setoption", "go", "stop", "test",    "unknow"};
+const std::string commandNames[COMMAND_COUNT] = {"none",      "quit", "uci",  "ucinewgame", "isready",   "position",
+                                                 "setoption", "go",   "stop", "test",       "ponderhit", "unknow"};
 const std::string engineName = "Quorvel";
 const std::string engineAuthor = "Hadrovel";
 const std::string engineVersion = QUORVEL_VERSION;
@@ -79,6 +79,7 @@ void Uci::execute() {
     case SETOPTION: setoptionCommand(*this); break;
     case GO: goCommand(*this); break;
     case TEST: testCommand(*this); break;
+    case PONDERHIT: agent.ponderHit(); break;
     default: print("Unknown command(" + commandLine + "). "); break;
     }
 }

@@ -18,10 +18,11 @@ enum UciCommand : std::int32_t {
     GO = 7,
     STOP = 8,
     TEST = 9,
-    UNKNOWN = 10,
+    PONDERHIT = 10,
+    UNKNOWN = 11,
 };
 
-inline constexpr int COMMAND_COUNT = 11;
+inline constexpr int COMMAND_COUNT = 12;
 extern const std::string commandNames[COMMAND_COUNT];
 extern const std::string engineName;
 extern const std::string engineAuthor;

@@ -177,7 +177,7 @@ TEST_F(GoRequestTest, ADepthAfterAnyKeywordIsTheDepthSearched) {
     };
     const Case cases[] = {
         {"go nodes 100000000 depth 4", 4}, {"go mate 2 depth 4", 4}, {"go searchmoves e2e4 depth 7", 7},
-        {"go movestogo 5 depth 6", 6},     {"go ponder depth 3", 3}, {"go depth 3 searchmoves e2e4 d2d4", 3},
+        {"go movestogo 5 depth 6", 6},     {"go depth 3 searchmoves e2e4 d2d4", 3},
         // 2^32 + 1 nodes: cut to 32 bits it would be a limit of 1.
         {"go nodes 4294967297 depth 3", 3},
     };

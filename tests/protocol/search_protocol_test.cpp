@@ -92,7 +92,6 @@ TEST_F(SearchProtocolTest, EachGoFormRunsItsIterations) {
         {"go searchmoves e2e4", 5},
         {"go searchmoves e2e4 d2d4", 5},
         {"go mate 1", 4}, // no mate in one, so every iteration up to 4
-        {"go ponder", 1},
         {"go btime 1000 binc 10", 1}, // no "wtime": a plain "go"
         // A depth below 1 still searches one iteration, and ends.
         {"go depth 0", 1},

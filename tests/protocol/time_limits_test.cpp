@@ -101,7 +101,7 @@ protected:
     // Below 400 ms of sudden death the interface's cost of a move used to
     // leave no budget at all: every move was a depth-1 search of a few
     // milliseconds, the clock stopped falling and the won ending was drawn.
-    // The budget is 8 ms: alone that is depth 3 or more in every build; a
+    // The budget is 2 ms: alone that is depth 3 or more in every build; a
     // busy core may hand a sanitizer build only a slice or two of it.
     void expectAShortSuddenDeathClockToSearchPastDepthOne(std::int32_t leastDepth) {
         const Search s = run(ROOK_ENDING, "go wtime 371 btime 380");
@@ -132,9 +132,10 @@ TEST_F(BusyCoreTest, ClockBudgetIsWallTimeOnABusyCore) {
 
 // The moves-to-go guess counts plies: without a floor it gave a third of the
 // clock to move 37 and half of it to move 38. Without moves to go a move gets
-// a twentieth of the clock; in sudden death, where nothing refills the clock,
-// less the interface's cost of a move. (A fifth with an increment drained a
-// 1+0.01 clock to the reserve.)
+// a twentieth of the clock (a fifth with an increment drained a 1+0.01 clock
+// to the reserve); in sudden death, where nothing refills the clock and the
+// game may last 150 moves, a seventieth less the interface's cost of a move
+// (a twentieth spent 95 % of a 1+0 clock by move 55).
 TEST_F(TimeLimitTest, NearMoveFortyAMoveGetsItsShareOfTheClock) {
     struct Case {
         const char* counters;
@@ -145,8 +146,9 @@ TEST_F(TimeLimitTest, NearMoveFortyAMoveGetsItsShareOfTheClock) {
         {" w KQkq - 0 37", "go wtime 6000 btime 6000 winc 10 binc 10", 300ms},
         {" b KQkq - 0 38", "go wtime 6000 btime 6000 winc 10 binc 10", 300ms},
         {" w KQkq - 0 45", "go wtime 1000 btime 1000 winc 10 binc 10", 50ms},
-        {" w KQkq - 0 37", "go wtime 6000 btime 6000", 280ms},
-        {" b KQkq - 0 80", "go wtime 6000 btime 6000 winc 0 binc 0", 280ms},
+        {" w KQkq - 0 37", "go wtime 6000 btime 6000", 65ms},
+        {" b KQkq - 0 80", "go wtime 6000 btime 6000 winc 0 binc 0", 65ms},
+        {" w KQkq - 0 37", "go wtime 60000 btime 60000", 837ms},
     };
     for (const Case& c : cases) {
         expectAnswerWithin("position fen " + ITALIAN_FEN + c.counters, c.go, c.budget, LATE_ALONE);
@@ -155,6 +157,24 @@ TEST_F(TimeLimitTest, NearMoveFortyAMoveGetsItsShareOfTheClock) {
 
 // A "go" with several limits ends at the first one reached. The depths here
 // take milliseconds from the start position, in every build.
+// The last move before a time control: the strong search spent up to 956 ms
+// of "go wtime 1000 btime 1000 movestogo 1" (the whole clock less the
+// reserve), which an interface's lag turns into a loss on time. Both
+// searches keep most of the clock: the plain one spends a fifth, the strong
+// one's hard bound is a quarter of the clock above the reserve.
+TEST_F(TimeLimitTest, TheLastMoveBeforeAControlKeepsMostOfTheClock) {
+    const std::string positions[] = {"position startpos", KIWIPETE, HEAVY_MIDDLEGAME};
+    for (const char* search : {"Simple", "Strong"}) {
+        send(std::string("setoption name Search value ") + search);
+        for (const std::string& position : positions) {
+            SCOPED_TRACE(std::string(search) + ": " + position);
+            const Search s = run(position, "go wtime 1000 btime 1000 movestogo 1");
+            EXPECT_LT(s.took, 475ms) << "more than half the clock";
+            EXPECT_TRUE(legal::isLegal(*legal::positionFromCommand(position), s.best)) << s.best;
+        }
+    }
+}
+
 TEST_F(TimeLimitTest, TheFirstLimitReachedEndsTheSearch) {
     struct Case {
         const char* go;

@@ -10,6 +10,7 @@
 #include "core/clock.h"
 #include "search/search_agent.h"
 #include "search/simple_pv_search.h"
+#include "search/strong_time_plan.h"
 #include "test_support.h"
 
 namespace {
@@ -502,12 +503,14 @@ TEST_F(AgentLimits, TimeToThinkDividesTheClockByTheMovesLeft) {
     }
 }
 
-// Without moves to go a move never spends more than a twentieth of the clock.
-// In sudden death each move planned for also pays the interface's cost, until
-// that would leave nothing: then half the twentieth of the clock above the
-// reserve, which falls smoothly to nothing at the reserve. A control ahead
-// keeps the floor of a fifth.
-TEST_F(AgentLimits, WithoutMovesToGoAMoveSpendsAtMostATwentiethOfTheClock) {
+// With an increment and without moves to go a move never spends more than a
+// twentieth of the clock. In sudden death nothing refills the clock and the
+// game may be long: a move gets a seventieth of it less the interface's cost
+// of a move, until that would leave less than half of the seventieth of the
+// clock above the reserve, which falls smoothly to nothing at the reserve.
+// The move counter no longer matters there. A control ahead keeps the floor
+// of a fifth.
+TEST_F(AgentLimits, WithoutMovesToGoTheClockIsSharedForALongGame) {
     struct Case {
         const char* name;
         const char* fen;
@@ -519,17 +522,19 @@ TEST_F(AgentLimits, WithoutMovesToGoAMoveSpendsAtMostATwentiethOfTheClock) {
     };
     const Case cases[] = {
         // Less the 20 ms the interface takes for each move.
-        {"EarlyTheMovesLeftDecide", "4k3/8/8/8/8/8/8/Q3K3 w - - 0 5", 10000, 0, 0, 0, 10000 / 35 - 20},
-        {"FromCounterTwentyATwentieth", "4k3/8/8/8/8/8/8/Q3K3 w - - 0 20", 10000, 0, 0, 0, 480},
-        {"LateInTheGameATwentieth", "4k3/8/8/8/8/8/8/Q3K3 w - - 0 80", 10000, 0, 0, 0, 480},
-        {"OnlyTheMoversIncrementCounts", "4k3/8/8/8/8/8/8/Q3K3 w - - 0 80", 10000, 0, 0, 100, 480},
-        {"BlackWithoutIncrement", "4k3/8/8/8/8/8/8/Q3K3 b - - 0 80", 10000, 0, 100, 0, 480},
-        {"WhereTheCostStillLeavesMore", "4k3/8/8/8/8/8/8/Q3K3 w - - 0 80", 800, 0, 0, 0, 20},
-        {"WhereHalfTheShareLeavesMore", "4k3/8/8/8/8/8/8/Q3K3 w - - 0 80", 700, 0, 0, 0, 16},
-        {"AShortClockStillGrowsWithTheClock", "8/8/3K4/8/8/8/1k6/7R w - - 35 106", 371, 0, 0, 0, 8},
-        {"AboveTheReserveLittle", "4k3/8/8/8/8/8/8/Q3K3 w - - 0 80", 90, 0, 0, 0, 1},
+        {"EarlyInSuddenDeath", "4k3/8/8/8/8/8/8/Q3K3 w - - 0 5", 10000, 0, 0, 0, 10000 / 70 - 20},
+        {"FromCounterTwenty", "4k3/8/8/8/8/8/8/Q3K3 w - - 0 20", 10000, 0, 0, 0, 122},
+        {"LateInTheGame", "4k3/8/8/8/8/8/8/Q3K3 w - - 0 80", 10000, 0, 0, 0, 122},
+        {"OnlyTheMoversIncrementCounts", "4k3/8/8/8/8/8/8/Q3K3 w - - 0 80", 10000, 0, 0, 100, 122},
+        {"BlackWithoutIncrement", "4k3/8/8/8/8/8/8/Q3K3 b - - 0 80", 10000, 0, 100, 0, 122},
+        {"WhereTheCostStillLeavesMore", "4k3/8/8/8/8/8/8/Q3K3 w - - 0 80", 3000, 0, 0, 0, 22},
+        {"WhereHalfTheShareLeavesMore", "4k3/8/8/8/8/8/8/Q3K3 w - - 0 80", 2500, 0, 0, 0, 17},
+        {"OneSecond", "4k3/8/8/8/8/8/8/Q3K3 w - - 0 1", 1000, 0, 0, 0, 6},
+        {"AShortClockStillGrowsWithTheClock", "8/8/3K4/8/8/8/1k6/7R w - - 35 106", 371, 0, 0, 0, 2},
+        {"AboveTheReserveLittle", "4k3/8/8/8/8/8/8/Q3K3 w - - 0 80", 200, 0, 0, 0, 1},
         {"AtTheReserveNothing", "4k3/8/8/8/8/8/8/Q3K3 w - - 0 80", 50, 0, 0, 0, 0},
         {"WithAnIncrementATwentieth", "4k3/8/8/8/8/8/8/Q3K3 w - - 0 80", 10000, 0, 100, 0, 500},
+        {"EarlyWithAnIncrementTheMovesLeftDecide", "4k3/8/8/8/8/8/8/Q3K3 w - - 0 5", 10000, 0, 100, 0, 10000 / 35},
         {"MoveFortyFiveWithAnIncrement", "4k3/8/8/8/8/8/8/Q3K3 w - - 0 45", 1000, 0, 10, 0, 50},
         {"WithMovesToGoAsAsked", "4k3/8/8/8/8/8/8/Q3K3 w - - 0 80", 10000, 4, 0, 0, 2500},
     };
@@ -543,6 +548,89 @@ TEST_F(AgentLimits, WithoutMovesToGoAMoveSpendsAtMostATwentiethOfTheClock) {
         agent.blackIncrement = c.blackIncrement;
         agent.movesToGo = c.movesToGo;
         EXPECT_EQ(agent.timeToThink(), c.expected);
+    }
+}
+
+// A sudden-death game played on the plans: each move the search spends what
+// its plan gives it (the plain search its budget, the strong one its soft
+// bound) and the interface charges a cost on top. At 1+0 and 3+0 the clock
+// must still hold a tenth of its start at ply 200, and a game of 150 moves a
+// side must end with time left. A cost of 15 ms a move, as xboard and
+// polyglot charge, takes 1.5 s by ply 200 alone and cannot be borne at 1+0;
+// a match runner charges about a millisecond.
+TEST_F(AgentLimits, ASuddenDeathClockLastsALongGame) {
+    struct Case {
+        const char* name;
+        SearchKind search;
+        std::int32_t start;
+        std::int32_t cost; // what the interface charges a move beyond the search
+        bool lastsThreeHundredPlies;
+    };
+    const Case cases[] = {
+        {"PlainOneSecond", SIMPLE_SEARCH, 1000, 3, true},     {"StrongOneSecond", STRONG_SEARCH, 1000, 3, true},
+        {"PlainThreeSeconds", SIMPLE_SEARCH, 3000, 3, true},  {"StrongThreeSeconds", STRONG_SEARCH, 3000, 3, true},
+        {"PlainThreeSecondsXboard", SIMPLE_SEARCH, 3000, 15, false},
+        {"StrongThreeSecondsXboard", STRONG_SEARCH, 3000, 15, false},
+        {"PlainOneMinute", SIMPLE_SEARCH, 60000, 15, true},   {"StrongOneMinute", STRONG_SEARCH, 60000, 15, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::int64_t clock = c.start;
+        std::int64_t atPly200 = 0;
+        for (int ply = 0; ply < 300 && clock > 0; ply += 2) {
+            agent.setFen("4k3/8/8/8/8/8/8/Q3K3 w - - 0 " + std::to_string(1 + ply));
+            agent.searchMode = SEARCH_TIME;
+            agent.whiteTime = static_cast<std::int32_t>(clock);
+            agent.whiteIncrement = 0;
+            agent.movesToGo = 0;
+            const SearchLimits limits = agent.limitsForMode();
+            const std::int64_t spent =
+                c.search == SIMPLE_SEARCH ? limits.timeLimit : planStrongTime(limits).softMillis;
+            clock -= spent + c.cost;
+            if (ply < 200) atPly200 = clock;
+        }
+        EXPECT_GE(atPly200 * 10, c.start) << "left at ply 200: " << atPly200;
+        if (c.lastsThreeHundredPlies) {
+            EXPECT_GT(clock, 0) << "the flag fell";
+        }
+    }
+}
+
+// The strong search's bounds under the clock. The nearer a time control,
+// the larger the part of the clock its hard bound leaves: with one move to
+// go it spent all but the reserve. In sudden death its soft bound is the
+// plain search's share of a long game.
+TEST_F(AgentLimits, TheStrongPlanKeepsAMarginBeforeAControl) {
+    struct Case {
+        const char* name;
+        std::int32_t clock;
+        std::int32_t increment;
+        std::int32_t movesToGo;
+        std::int64_t soft;
+        std::int64_t hard;
+    };
+    const Case cases[] = {
+        {"OneToGo", 1000, 0, 1, 237, 237},
+        {"TwoToGo", 1000, 0, 2, 380, 380},
+        {"ThreeToGo", 1000, 0, 3, 333, 475},
+        {"TenToGo", 1000, 0, 10, 100, 400},
+        {"OneToGoWithAnIncrement", 1000, 100, 1, 287, 287},
+        {"SuddenDeath", 1000, 0, 0, 6, 24},
+        {"SuddenDeathLongClock", 60000, 0, 0, 837, 3348},
+        {"SuddenDeathAtTheReserve", 50, 0, 0, 0, 5},
+        {"Increment", 1000, 100, 0, 115, 460},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        agent.setFen(QUEEN_UP);
+        agent.searchMode = SEARCH_TIME;
+        agent.whiteTime = c.clock;
+        agent.whiteIncrement = c.increment;
+        agent.movesToGo = c.movesToGo;
+        const StrongTimePlan plan = planStrongTime(agent.limitsForMode());
+        EXPECT_TRUE(plan.timed);
+        EXPECT_EQ(plan.softMillis, c.soft);
+        EXPECT_EQ(plan.hardMillis, c.hard);
     }
 }
 
