@@ -18,7 +18,8 @@ Score pawnTerms(Color color, Bitboard own, Bitboard enemy, Bitboard& passed) {
         const Square s = bitScanForward(pawns);
         const int file = s % 8;
         const int rank = relativeRank(color, s);
-        const Bitboard stop = squareBits[forwardSquare(color, s)];
+        // A FEN may put a pawn on its last rank, where no square lies ahead.
+        const Bitboard stop = rank < 7 ? squareBits[forwardSquare(color, s)] : 0;
 
         const bool isolated = !(own & adjacentFiles[file]);
         const bool doubled = own & forwardFile[color][s];

@@ -85,6 +85,17 @@ TEST(StrongEvaluatorMirror, AColourMirroredTwinScoresTheSameForTheSideToMove) {
     }
 }
 
+// A FEN may put pawns on the first or last rank; the terms that look at the
+// square ahead of a pawn must stay on the board (the sanitizer builds check).
+TEST(StrongEvaluatorMirror, PawnsOnTheirLastRankStayOnTheBoard) {
+    auto evaluator = std::make_unique<StrongEvaluator>();
+    for (const char* fen : {"4kP2/8/8/8/8/8/8/4K3 w - - 0 1", "4k3/8/8/8/8/8/8/4Kp2 w - - 0 1",
+                            "1P2k3/8/8/8/8/8/8/2p1K3 b - - 0 1", "p3k3/8/8/8/8/8/8/P3K3 w - - 0 1"}) {
+        const std::string twin = mirrored(fen);
+        EXPECT_EQ(evaluator->evaluate(fromFen(fen)), evaluator->evaluate(fromFen(twin))) << fen << "\n" << twin;
+    }
+}
+
 // Every position within two plies of the perft positions: a sign slip in
 // any term shows in some of them.
 TEST(StrongEvaluatorMirror, TwinsScoreTheSameOnEveryPositionOfPerftTrees) {
