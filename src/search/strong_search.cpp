@@ -308,11 +308,20 @@ std::int32_t StrongSearch::rootSearch(Board& board, std::int32_t depth, std::int
             if (s > alpha && s < beta && !stopped) {
                 // Better than the best move so far: if the stop cuts the
                 // search of its score short, it is still the better answer.
+                // A search that ends below alpha refutes it.
+                const Move previousBest = iterationBest;
+                const std::int32_t previousScore = iterationScore;
+                const PvLine previousPv = iterationPv;
                 iterationBest = root.move;
                 iterationScore = s;
                 iterationPv.size = 1;
                 iterationPv.moves[0] = root.move;
                 s = -search(board, -beta, -alpha, newDepth, 1, false, childLine);
+                if (!stopped && s <= alpha) {
+                    iterationBest = previousBest;
+                    iterationScore = previousScore;
+                    iterationPv = previousPv;
+                }
             }
         }
         board.undoMove(backup);
