@@ -455,6 +455,22 @@ TEST(SearchText, UpdatePvPutsTheMoveBeforeTheChildLineAndCutsAtForty) {
 class AgentLimits : public testing::Test {
 protected:
     void TearDown() override { agent.newGame(); }
+    // The limits of a "go" line of this mode and these words, from the
+    // start position.
+    SearchLimits limitsOf(SearchMode mode, std::int32_t depth, std::optional<std::int32_t> depthLimit,
+                          std::optional<std::int64_t> nodes, std::optional<std::int32_t> mate, bool waitForStop,
+                          const std::vector<std::string>& searchMoves) {
+        agent.setMoves("");
+        agent.searchMode = mode;
+        agent.depth = depth;
+        agent.depthLimit = depthLimit;
+        agent.moveTimeLimit.reset();
+        agent.nodesLimit = nodes;
+        agent.mateLimit = mate;
+        agent.waitForStop = waitForStop;
+        agent.searchMoves = searchMoves;
+        return agent.limitsForMode();
+    }
     SearchAgent& agent = SearchAgent::getInstance();
 };
 
@@ -671,16 +687,8 @@ TEST_F(AgentLimits, NodesMateInfiniteAndSearchMovesJoinTheMode) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        agent.setMoves("");
-        agent.searchMode = c.mode;
-        agent.depth = c.depth;
-        agent.depthLimit = c.depthLimit;
-        agent.moveTimeLimit.reset();
-        agent.nodesLimit = c.nodes;
-        agent.mateLimit = c.mate;
-        agent.waitForStop = c.waitForStop;
-        agent.searchMoves = c.searchMoves;
-        const SearchLimits limits = agent.limitsForMode();
+        const SearchLimits limits =
+            limitsOf(c.mode, c.depth, c.depthLimit, c.nodes, c.mate, c.waitForStop, c.searchMoves);
         EXPECT_EQ(limits.maxDepth, c.maxDepth);
         EXPECT_EQ(limits.nodeLimit, c.nodeLimit);
         EXPECT_EQ(limits.mateLimit, c.mateLimit);
@@ -780,18 +788,9 @@ TEST_F(AgentLimits, EachSearchHasItsOwnDepthBound) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        agent.setMoves("");
-        agent.searchMode = c.mode;
-        agent.depth = c.depth;
-        agent.depthLimit = c.depthLimit;
-        agent.moveTimeLimit.reset();
-        agent.nodesLimit = c.nodes;
-        agent.mateLimit = c.mate;
-        agent.waitForStop = false;
-        agent.searchMoves.clear();
         agent.whiteTime = agent.blackTime = 60000;
         agent.moveTime = 1000;
-        const SearchLimits limits = agent.limitsForMode();
+        const SearchLimits limits = limitsOf(c.mode, c.depth, c.depthLimit, c.nodes, c.mate, false, {});
         EXPECT_EQ(limits.maxDepth, c.plain);
         EXPECT_EQ(limits.strongMaxDepth, c.strong);
     }
