@@ -263,6 +263,10 @@ std::int32_t StrongSearch::iterate(const Board& position, const SearchLimits& li
         }
         if (stopped) break;
         completedDepth = rootDepth;
+        // The root's own entry: a later search of this position (the next
+        // "go" of an analysis, a missed ponder) tries this move first.
+        table.store(board.getKey(), bestScore, rootInCheck ? 0 : frames[0].staticEval, bestMove, rootDepth,
+                    BOUND_EXACT, 0);
         if (uciOutput) {
             writeIterationLine(rootDepth, bestScore, "", bestPv);
             bestLineWritten = true;

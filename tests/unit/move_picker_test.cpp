@@ -72,6 +72,31 @@ TEST_F(MovePickerTest, CaptureSearchGetsTheCapturesThatDoNotLose) {
     EXPECT_EQ(drain(table), (std::vector<std::string>{"e4d5", "e4f5"}));
 }
 
+TEST_F(MovePickerTest, CaptureSearchGetsThePawnStepsThatMakeAQueen) {
+    // With no capture on the board the capture search still gets the free
+    // steps to a queen of the side to move, and no under-promotion; a pawn
+    // whose step is blocked, and the other side's, give nothing.
+    struct Case {
+        const char* fen;
+        std::vector<std::string> expected;
+    };
+    const Case cases[] = {
+        {"4k3/2P1P3/8/8/8/8/6p1/4K3 w - - 0 1", {"c7c8q"}},
+        {"4k3/8/8/8/8/8/1p4p1/4K3 b - - 0 1", {"b2b1q", "g2g1q"}},
+        {"4k3/8/8/8/8/8/1p4p1/4K3 w - - 0 1", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fen);
+        const Board position = fromFen(c.fen);
+        MovePicker picker(position, EMPTY_MOVE, history, false);
+        std::vector<std::string> given = drain(picker);
+        std::vector<std::string> expected = c.expected;
+        std::sort(given.begin(), given.end());
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(given, expected);
+    }
+}
+
 TEST_F(MovePickerTest, InCheckEveryEvasionIsGiven) {
     const Board checked = fromFen("4k3/8/8/8/8/8/3q4/4K2R w K - 0 1");
     MovePicker picker(checked, EMPTY_MOVE, history, true);
