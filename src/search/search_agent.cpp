@@ -156,8 +156,13 @@ std::int64_t suddenDeathShare(std::int64_t clock) {
     // grows with the clock and falls smoothly to nothing at the reserve, so
     // that a short clock searches past depth 1 instead of stopping the clock
     // above the reserve with searches of a few milliseconds.
-    return std::max<std::int64_t>(
-        {0, clock / SUDDEN_DEATH_MOVES - MOVE_OVERHEAD, (clock - TRANSPORT_RESERVE) / (2 * SUDDEN_DEATH_MOVES)});
+    // Below about 700 ms even that half falls under the few milliseconds a
+    // search needs to see past depth 1 on a busy core: a share of
+    // SHORT_CLOCK_SHARE while the clock holds forty of them above the
+    // reserve, and then a fortieth of what is above it.
+    const std::int64_t aboveReserve = std::max<std::int64_t>(0, clock - TRANSPORT_RESERVE);
+    return std::max<std::int64_t>({0, clock / SUDDEN_DEATH_MOVES - MOVE_OVERHEAD, aboveReserve / (2 * SUDDEN_DEATH_MOVES),
+                                   std::min(SHORT_CLOCK_SHARE, aboveReserve / SHORT_CLOCK_MOVES)});
 }
 
 std::int32_t SearchAgent::timeToThink() const {

@@ -103,6 +103,10 @@ inline constexpr std::int64_t MIN_MOVES_LEFT = 20;
 // time, so that a hundred moves later a quarter to a half of it is left.
 inline constexpr std::int64_t SUDDEN_DEATH_MOVES = 70;
 inline constexpr std::int64_t MOVE_OVERHEAD = 20;
+// What a move of a short sudden-death clock gets at least, while the clock
+// holds SHORT_CLOCK_MOVES of them above the reserve.
+inline constexpr std::int64_t SHORT_CLOCK_SHARE = 5;
+inline constexpr std::int64_t SHORT_CLOCK_MOVES = 40;
 
 // The milliseconds one move of a sudden-death game may spend on a clock of
 // `clock`: both searches plan with it.

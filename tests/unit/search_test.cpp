@@ -523,8 +523,9 @@ TEST_F(AgentLimits, TimeToThinkDividesTheClockByTheMovesLeft) {
 // twentieth of the clock. In sudden death nothing refills the clock and the
 // game may be long: a move gets a seventieth of it less the interface's cost
 // of a move, until that would leave less than half of the seventieth of the
-// clock above the reserve, which falls smoothly to nothing at the reserve.
-// The move counter no longer matters there. A control ahead keeps the floor
+// clock above the reserve, which falls smoothly to nothing at the reserve;
+// a short clock keeps a few milliseconds a move while it can. The move
+// counter no longer matters there. A control ahead keeps the floor
 // of a fifth.
 TEST_F(AgentLimits, WithoutMovesToGoTheClockIsSharedForALongGame) {
     struct Case {
@@ -546,8 +547,11 @@ TEST_F(AgentLimits, WithoutMovesToGoTheClockIsSharedForALongGame) {
         {"WhereTheCostStillLeavesMore", "4k3/8/8/8/8/8/8/Q3K3 w - - 0 80", 3000, 0, 0, 0, 22},
         {"WhereHalfTheShareLeavesMore", "4k3/8/8/8/8/8/8/Q3K3 w - - 0 80", 2500, 0, 0, 0, 17},
         {"OneSecond", "4k3/8/8/8/8/8/8/Q3K3 w - - 0 1", 1000, 0, 0, 0, 6},
-        {"AShortClockStillGrowsWithTheClock", "8/8/3K4/8/8/8/1k6/7R w - - 35 106", 371, 0, 0, 0, 2},
-        {"AboveTheReserveLittle", "4k3/8/8/8/8/8/8/Q3K3 w - - 0 80", 200, 0, 0, 0, 1},
+        // Below about 700 ms at least 5 ms, while forty of them are left
+        // above the reserve, then a fortieth of what is.
+        {"AShortClockKeepsAFewMilliseconds", "8/8/3K4/8/8/8/1k6/7R w - - 35 106", 371, 0, 0, 0, 5},
+        {"AboveTheReserveLittle", "4k3/8/8/8/8/8/8/Q3K3 w - - 0 80", 200, 0, 0, 0, 3},
+        {"JustAboveTheReserve", "4k3/8/8/8/8/8/8/Q3K3 w - - 0 80", 100, 0, 0, 0, 1},
         {"AtTheReserveNothing", "4k3/8/8/8/8/8/8/Q3K3 w - - 0 80", 50, 0, 0, 0, 0},
         {"WithAnIncrementATwentieth", "4k3/8/8/8/8/8/8/Q3K3 w - - 0 80", 10000, 0, 100, 0, 500},
         {"EarlyWithAnIncrementTheMovesLeftDecide", "4k3/8/8/8/8/8/8/Q3K3 w - - 0 5", 10000, 0, 100, 0, 10000 / 35},
