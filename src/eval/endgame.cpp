@@ -29,15 +29,34 @@ std::int32_t toMatingCorner(Square s, Bitboard bishop) {
                                    : std::min(manhattan(s, H1), manhattan(s, A8));
 }
 
-// Bishop and knight against the king: the only terms of the score. The
-// corner outweighs the edge, so that along the edge from a wrong corner each
-// step toward a right one gains; the kings and the knight close in.
+// Bishop and knight against the king: the only terms of the score. Mate
+// comes only in a corner of the bishop's colour, and the defender's best
+// hope is the wrong corner, so the bare king's square counts most: a table
+// of its rook steps to the nearer right corner whose steps grow toward that
+// corner, so that along the edge out of a wrong corner every step gains and
+// the last steps, where the search has to find the mate, gain most. A small
+// edge term keeps the wrong corner worse for the defender than the middle
+// of the board. The kings' closeness weighs less than one step of the
+// table: the attacking king may step back to let the bare king be driven.
 constexpr std::int32_t BN_BASE = 900;
-constexpr std::int32_t BN_EDGE = 20;
-constexpr std::int32_t BN_CORNER = 40;
-constexpr std::int32_t BN_CORNER_SQUARED = 2;
-constexpr std::int32_t BN_KINGS = 30;
-constexpr std::int32_t BN_KNIGHT = 3;
+constexpr std::int32_t BN_EDGE = 16;
+constexpr std::int32_t BN_KINGS = 24;
+constexpr std::int32_t BN_KNIGHT = 4;
+constexpr std::int32_t BN_BISHOP = 2;
+
+constexpr std::int32_t cornerTerm(std::int32_t near) { return 50 * near + 6 * near * near; }
+
+// For a dark bishop (corners a1 and h8); a light one's table is the same
+// with the files reversed.
+constexpr auto DARK_CORNER_TABLE = [] {
+    SquareInts table{};
+    for (Square s = 0; s < SQUARE_COUNT; ++s) {
+        const std::int32_t toCorner = std::min(manhattan(s, A1), manhattan(s, H8));
+        table[s] = cornerTerm(7 - toCorner);
+    }
+    return table;
+}();
+static_assert(DARK_CORNER_TABLE[A1] == DARK_CORNER_TABLE[H8] && DARK_CORNER_TABLE[A8] == 0);
 
 constexpr std::int32_t PUSH_TO_EDGE = 20;
 constexpr std::int32_t PUSH_TO_CORNER = 20;
@@ -131,9 +150,12 @@ std::int32_t bishopAndKnightMateScore(const Board& board, Color strong) {
     const Square weakKing = bitScanForward(board.pieceBitboards[pieceOf[weak][KING]]);
     const Square strongKing = bitScanForward(board.pieceBitboards[pieceOf[strong][KING]]);
     const Square knight = bitScanForward(board.pieceBitboards[pieceOf[strong][KNIGHT]]);
-    const std::int32_t near = 7 - toMatingCorner(weakKing, board.pieceBitboards[pieceOf[strong][BISHOP]]);
-    return BN_BASE + BN_EDGE * centreDistance(weakKing) + BN_CORNER * near + BN_CORNER_SQUARED * near * near +
-           BN_KINGS * (7 - eval::distance(weakKing, strongKing)) + BN_KNIGHT * (7 - eval::distance(weakKing, knight));
+    const Bitboard bishopBits = board.pieceBitboards[pieceOf[strong][BISHOP]];
+    const Square bishop = bitScanForward(bishopBits);
+    const Square tableSquare = (bishopBits & DARK_SQUARES) ? weakKing : weakKing ^ 7;
+    return BN_BASE + DARK_CORNER_TABLE[tableSquare] + BN_EDGE * centreDistance(weakKing) +
+           BN_KINGS * (7 - eval::distance(weakKing, strongKing)) + BN_KNIGHT * (7 - eval::distance(weakKing, knight)) +
+           BN_BISHOP * (7 - eval::distance(weakKing, bishop));
 }
 
 bool isKnownDraw(const Board& board, const MaterialCount& m) {

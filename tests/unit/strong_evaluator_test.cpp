@@ -302,6 +302,56 @@ TEST(StrongEvaluatorEndgame, ABareKingScoresWorseOnTheEdgeAndInTheCorner) {
     }
 }
 
+// A position with White's king, bishop and knight on the squares named and
+// Black's bare king, Black to move.
+Board bishopAndKnightAgainst(const char* blackKing, const char* king, const char* bishop, const char* knight) {
+    char squares[64] = {};
+    squares[test::square(blackKing)] = 'k';
+    squares[test::square(king)] = 'K';
+    squares[test::square(bishop)] = 'B';
+    squares[test::square(knight)] = 'N';
+    std::string placement;
+    for (int rank = 7; rank >= 0; --rank) {
+        int empty = 0;
+        for (int file = 0; file < 8; ++file) {
+            const char piece = squares[rank * 8 + file];
+            if (!piece) {
+                ++empty;
+                continue;
+            }
+            if (empty) placement += static_cast<char>('0' + empty);
+            empty = 0;
+            placement += piece;
+        }
+        if (empty) placement += static_cast<char>('0' + empty);
+        if (rank) placement += '/';
+    }
+    return fromFen(placement + " b - - 0 1");
+}
+
+// Bishop and knight mate only in a corner of the bishop's colour. With the
+// attacking pieces each as far from every square of the a-file, each step of
+// the bare king from the wrong corner toward the right one must score more
+// for the attacker, or the defender would have a square to hold on the way.
+TEST(StrongEvaluatorEndgame, BishopAndKnightDriveTheBareKingAlongTheEdgeToTheRightCorner) {
+    auto evaluator = std::make_unique<StrongEvaluator>();
+    struct EdgeWalk {
+        const char* bishop;
+        const char* path[8]; // from the wrong corner to the right one
+    };
+    const EdgeWalk walks[] = {
+        {"e3", {"a8", "a7", "a6", "a5", "a4", "a3", "a2", "a1"}}, // dark: a1 and h8
+        {"d3", {"a1", "a2", "a3", "a4", "a5", "a6", "a7", "a8"}}, // light: a8 and h1
+    };
+    for (const EdgeWalk& w : walks)
+        for (int step = 1; step < 8; ++step) {
+            const auto attacker = [&](const char* bareKing) {
+                return -evaluator->evaluate(bishopAndKnightAgainst(bareKing, "e4", w.bishop, "e5"));
+            };
+            EXPECT_GT(attacker(w.path[step]), attacker(w.path[step - 1])) << w.bishop << ": " << w.path[step];
+        }
+}
+
 TEST(StrongEvaluatorTerms, APawnNoKingCanCatchScoresMoreThanOneItCan) {
     auto evaluator = std::make_unique<StrongEvaluator>();
     const std::int32_t runs = evaluator->evaluate(fromFen("7k/8/1P6/8/8/8/8/K7 w - - 0 1"));
