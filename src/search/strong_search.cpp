@@ -164,7 +164,6 @@ std::int32_t StrongSearch::iterate(const Board& position, const SearchLimits& li
     stopped = false;
     completedDepth = 0;
     testsUntilClockRead = 1;
-    rootCounter = board.moveCounter;
     table.newSearch();
     for (Frame& f : frames) f = Frame{0, EMPTY_MOVE, EMPTY};
     for (auto& k : history.killers) k[0] = k[1] = EMPTY_MOVE;
@@ -200,10 +199,11 @@ std::int32_t StrongSearch::iterate(const Board& position, const SearchLimits& li
     }
     // The root's static evaluation, for the "improving" test two plies down.
     const bool rootInCheck = board.isAttacked(board.sideToMove, KING);
-    frames[0].staticEval = rootInCheck ? matedAt(0) : evaluator.evaluate(board);
+    const std::int32_t rootEval = evaluator.evaluate(board);
+    frames[0].staticEval = rootInCheck ? matedAt(0) : rootEval;
     // The answer of last resort: the first move in that order, scored by the evaluation.
     bestMove = rootMoves[0].move;
-    bestScore = rootInCheck ? 0 : frames[0].staticEval;
+    bestScore = rootEval;
     bestDepth = 1;
     bestPv.size = 1;
     bestPv.moves[0] = bestMove;

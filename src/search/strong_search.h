@@ -105,7 +105,6 @@ private:
     std::int32_t seldepth = 0;
     std::int32_t completedDepth = 0;
     std::int32_t rootDepth = 0;
-    int rootCounter = 0;
     std::uint32_t testsUntilClockRead = 1;
     bool stopped = false;
 
