@@ -70,7 +70,7 @@ int parseDepth(const std::string& text) {
 
 // A stalemate or checkmate among the positions has no move to print.
 std::string moveText(const Move& move) {
-    return move.isEmpty() ? "(none)" : SimplePVSearch::moveToString(move);
+    return move.isEmpty() ? "(none)" : moveToString(move);
 }
 
 } // namespace

@@ -25,7 +25,7 @@
 #include "moves/move.h"
 #include "moves/move_legality.h"
 #include "moves/staged_moves.h"
-#include "search/simple_pv_search.h"
+#include "search/pv_line.h"
 
 namespace {
 
@@ -109,7 +109,7 @@ int runDivide(int depth, const std::string& fen, bool divide) {
             board.doMove(move, backup);
             const Nodes nodes = perft(board, depth - 1);
             total += nodes;
-            if (divide) print(SimplePVSearch::moveToString(move) + ": " + std::to_string(nodes));
+            if (divide) print(moveToString(move) + ": " + std::to_string(nodes));
             board.undoMove(backup);
         }
     }

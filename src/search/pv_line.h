@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "moves/move.h"
 
@@ -21,3 +22,10 @@ struct PvLine {
         for (Move& m : moves) m = EMPTY_MOVE;
     }
 };
+
+// The line of a node: its move, then the child's line, cut at the capacity.
+void updatePv(PvLine& pv, const Move& move, const PvLine& childLine);
+// A move as the protocol writes it ("e2e4", "e7e8q"); empty for no move.
+std::string moveToString(const Move& move);
+// A line as the protocol writes it after "pv": each move after a blank.
+std::string pvToString(const PvLine& line);

@@ -334,27 +334,3 @@ std::int32_t SimplePVSearch::quiescence(Board& board, std::int32_t alpha, std::i
     }
     return best;
 }
-
-void SimplePVSearch::updatePv(PvLine& pv, const Move& move, const PvLine& childLine) {
-    pv.moves[0] = move;
-    const std::int32_t kept = std::min(childLine.size, PvLine::CAPACITY - 1);
-    for (std::int32_t i = 0; i < kept; ++i) pv.moves[i + 1] = childLine.moves[i];
-    pv.size = kept + 1;
-}
-
-std::string SimplePVSearch::moveToString(const Move& move) {
-    if (move.isEmpty()) return "";
-    std::string text(squareNames[move.from].view());
-    text += squareNames[move.to].view();
-    if (move.promotion != EMPTY) text += "pnbrqk"[move.promotion % 6];
-    return text;
-}
-
-std::string SimplePVSearch::pvToString(const PvLine& line) {
-    std::string text;
-    for (std::int32_t i = 0; i < line.size; ++i) {
-        text += ' ';
-        text += moveToString(line.moves[i]);
-    }
-    return text;
-}

@@ -42,14 +42,11 @@ public:
     std::int32_t pvSearch(Board& board, std::int32_t alpha, std::int32_t beta, std::int32_t depth, std::int32_t ply,
                           PvLine& pv, bool allowNull);
     std::int32_t quiescence(Board& board, std::int32_t alpha, std::int32_t beta, std::int32_t depth, PvLine& pv);
-    static void updatePv(PvLine& pv, const Move& move, const PvLine& childLine);
     bool isDraw(const Board& board) const;
     // The score of a node the draw test found drawn: 0, unless the fifty-move
     // count ran out with the side to move checkmated, which is a mate.
     std::int32_t drawScore(const Board& board, std::int32_t ply) const;
 
-    static std::string moveToString(const Move& move);
-    static std::string pvToString(const PvLine& line);
 
     const Move& getBestMove() const { return bestMove; }
 

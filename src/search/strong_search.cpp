@@ -13,7 +13,7 @@
 #include "search/move_picker.h"
 #include "search/score.h"
 #include "search/see.h"
-#include "search/simple_pv_search.h"
+#include "search/pv_line.h"
 
 namespace {
 
@@ -124,7 +124,7 @@ void StrongSearch::writeIterationLine(std::int32_t depth, std::int32_t score, co
     std::string line = "info depth " + std::to_string(depth) + " seldepth " + std::to_string(std::max(seldepth, depth)) +
                        " score " + scoreText(score) + bound + " nodes " + std::to_string(nodes) + " nps " +
                        std::to_string(nps) + " hashfull " + std::to_string(table.hashfull()) + " time " +
-                       std::to_string(millis) + " pv" + SimplePVSearch::pvToString(pv);
+                       std::to_string(millis) + " pv" + pvToString(pv);
     writeLine(line);
 }
 
@@ -151,7 +151,7 @@ void StrongSearch::search(const Board& position, const SearchLimits& limits) {
     }
     // Every answer follows a score line that names it.
     if (!bestLineWritten) writeIterationLine(bestDepth, bestScore, "", bestPv);
-    writeLine("bestmove " + SimplePVSearch::moveToString(bestMove));
+    writeLine("bestmove " + moveToString(bestMove));
 }
 
 std::int32_t StrongSearch::iterate(const Board& position, const SearchLimits& limits) {
@@ -335,7 +335,7 @@ std::int32_t StrongSearch::rootSearch(Board& board, std::int32_t depth, std::int
         if (s > best) {
             best = s;
             if (s > alpha) {
-                SimplePVSearch::updatePv(pv, root.move, childLine);
+                updatePv(pv, root.move, childLine);
                 iterationBest = root.move;
                 iterationScore = s;
                 iterationPv = pv;
@@ -519,7 +519,7 @@ std::int32_t StrongSearch::search(Board& board, std::int32_t alpha, std::int32_t
             if (s > alpha) {
                 bestMoveHere = move;
                 alpha = s;
-                if (pvNode) SimplePVSearch::updatePv(pv, move, childLine);
+                if (pvNode) updatePv(pv, move, childLine);
                 if (s >= beta) {
                     // 14. A quiet move that cuts is remembered; the quiet moves
                     //     tried before it lose history.
@@ -593,7 +593,7 @@ std::int32_t StrongSearch::quiescence(Board& board, std::int32_t alpha, std::int
             if (s > alpha) {
                 bestMoveHere = move;
                 alpha = s;
-                if (pvNode) SimplePVSearch::updatePv(pv, move, childLine);
+                if (pvNode) updatePv(pv, move, childLine);
                 if (s >= beta) break;
             }
         }

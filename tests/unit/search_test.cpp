@@ -42,7 +42,7 @@ protected:
         SimplePVSearch s = searcher(depth);
         Board board = fromFen(fen);
         const std::int32_t score = s.rootSearch(board);
-        if (best) *best = SimplePVSearch::moveToString(s.getBestMove());
+        if (best) *best = moveToString(s.getBestMove());
         return score;
     }
 
@@ -177,7 +177,7 @@ TEST_F(SearchTest, StoppedSearchStoresNothingAndFindsNoMate) {
         if (c.byClock) continue; // the clock never ends a first iteration
         const std::int32_t rootScore = s.rootSearch(board);
         EXPECT_FALSE(isMateScore(rootScore)) << rootScore;
-        EXPECT_EQ(SimplePVSearch::moveToString(s.getBestMove()), c.firstLegal);
+        EXPECT_EQ(moveToString(s.getBestMove()), c.firstLegal);
         EXPECT_EQ(agent.table()->writes, writes);
     }
 }
@@ -377,7 +377,7 @@ TEST_F(SearchTest, QuiescenceStandPatAndCaptureCutoff) {
         const std::int32_t score = s.quiescence(board, -200000, 200000, 10, pv);
         EXPECT_GT(score, 400);
         ASSERT_GE(pv.size, 1);
-        EXPECT_EQ(SimplePVSearch::moveToString(pv.moves[0]), "h1h4");
+        EXPECT_EQ(moveToString(pv.moves[0]), "h1h4");
     }
 }
 
@@ -417,16 +417,16 @@ TEST(SearchText, MovesAndLines) {
         {Move{NO_SQUARE, 28, EMPTY, 0}, ""},
         {Move{12, NO_SQUARE, EMPTY, 0}, ""},
     };
-    for (const Case& c : cases) EXPECT_EQ(SimplePVSearch::moveToString(c.move), c.text);
+    for (const Case& c : cases) EXPECT_EQ(moveToString(c.move), c.text);
 
     PvLine line;
     line.clear();
-    EXPECT_EQ(SimplePVSearch::pvToString(line), "");
+    EXPECT_EQ(pvToString(line), "");
     line.moves[0] = Move{12, 28, EMPTY, 0};
     line.moves[1] = Move{52, 36, EMPTY, 0};
     line.moves[2] = Move{6, 21, EMPTY, 0};
     line.size = 3;
-    EXPECT_EQ(SimplePVSearch::pvToString(line), " e2e4 e7e5 g1f3");
+    EXPECT_EQ(pvToString(line), " e2e4 e7e5 g1f3");
 }
 
 TEST(SearchText, UpdatePvPutsTheMoveBeforeTheChildLineAndCutsAtForty) {
@@ -434,18 +434,18 @@ TEST(SearchText, UpdatePvPutsTheMoveBeforeTheChildLineAndCutsAtForty) {
     PvLine child;
     child.clear();
     PvLine pv;
-    SimplePVSearch::updatePv(pv, move, child);
+    updatePv(pv, move, child);
     EXPECT_EQ(pv.size, 1);
     EXPECT_TRUE(pv.moves[0].sameMove(move));
 
     for (int i = 0; i < PvLine::CAPACITY; ++i) child.moves[i] = Move{i, i + 1, EMPTY, 0};
     child.size = 3;
-    SimplePVSearch::updatePv(pv, move, child);
+    updatePv(pv, move, child);
     ASSERT_EQ(pv.size, 4);
     for (int i = 0; i < 3; ++i) EXPECT_TRUE(pv.moves[i + 1].sameMove(child.moves[i])) << i;
 
     child.size = PvLine::CAPACITY;
-    SimplePVSearch::updatePv(pv, move, child);
+    updatePv(pv, move, child);
     EXPECT_EQ(pv.size, PvLine::CAPACITY);
     EXPECT_TRUE(pv.moves[0].sameMove(move));
     EXPECT_TRUE(pv.moves[PvLine::CAPACITY - 1].sameMove(child.moves[PvLine::CAPACITY - 2]));
