@@ -141,13 +141,14 @@ SearchLimits SearchAgent::limitsForMode() const {
     limits.clockTime = black ? blackTime : whiteTime;
     limits.clockIncrement = black ? blackIncrement : whiteIncrement;
     limits.movesToGo = movesToGo;
+    limits.moveOverhead = moveOverhead;
     if (moveTimeLimit) limits.moveTime = std::max<std::int32_t>(0, *moveTimeLimit);
     else if (searchMode == SEARCH_MOVETIME) limits.moveTime = std::max<std::int32_t>(0, moveTime);
     if (ponder) limits.ponder = &ponderClock;
     return limits;
 }
 
-std::int64_t suddenDeathShare(std::int64_t clock) {
+std::int64_t suddenDeathShare(std::int64_t clock, std::int64_t reserve) {
     // The interface charges every move a little more than the engine spent
     // (about 15 ms through xboard and polyglot, a millisecond through a
     // match runner), and with nothing to refill the clock that cost is paid
@@ -160,7 +161,7 @@ std::int64_t suddenDeathShare(std::int64_t clock) {
     // search needs to see past depth 1 on a busy core: a share of
     // SHORT_CLOCK_SHARE while the clock holds forty of them above the
     // reserve, and then a fortieth of what is above it.
-    const std::int64_t aboveReserve = std::max<std::int64_t>(0, clock - TRANSPORT_RESERVE);
+    const std::int64_t aboveReserve = std::max<std::int64_t>(0, clock - reserve);
     return std::max<std::int64_t>({0, clock / SUDDEN_DEATH_MOVES - MOVE_OVERHEAD, aboveReserve / (2 * SUDDEN_DEATH_MOVES),
                                    std::min(SHORT_CLOCK_SHARE, aboveReserve / SHORT_CLOCK_MOVES)});
 }
@@ -176,7 +177,7 @@ std::int32_t SearchAgent::timeToThink() const {
     const bool suddenDeath = movesToGo == 0 && (black ? blackIncrement : whiteIncrement) <= 0;
     std::int64_t budget = 0;
     if (suddenDeath) {
-        budget = suddenDeathShare(t);
+        budget = suddenDeathShare(t, moveOverhead);
     } else {
         // The moves-to-go guess counts plies, so it is near the end of the
         // clock well before move 40: it is at least 20, since a fifth a move
@@ -191,7 +192,7 @@ std::int32_t SearchAgent::timeToThink() const {
         }
         budget = t / divisor;
     }
-    const std::int64_t payable = t - std::min<std::int64_t>(t, TRANSPORT_RESERVE);
+    const std::int64_t payable = t - std::min<std::int64_t>(t, moveOverhead);
     return static_cast<std::int32_t>(std::min(budget, payable));
 }
 
@@ -203,7 +204,7 @@ std::int32_t SearchAgent::hardDeadline(std::int32_t budget) const {
         // of what is left above the reserve is well short of a flag, and the
         // clock still lasts many moves cut off like that.
         const std::int64_t t = board.sideToMove == BLACK ? blackTime : whiteTime;
-        deadline = std::max(deadline, (t - TRANSPORT_RESERVE) / HARD_LIMIT_DIVISOR);
+        deadline = std::max(deadline, (t - moveOverhead) / HARD_LIMIT_DIVISOR);
     }
     return static_cast<std::int32_t>(std::min<std::int64_t>(deadline, INT32_MAX));
 }

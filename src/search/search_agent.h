@@ -36,6 +36,14 @@ inline constexpr std::int32_t MAX_STRONG_DEPTH = 127;
 std::int32_t plainMateDepth(std::int32_t moves);
 std::int32_t strongMateDepth(std::int32_t moves);
 
+// Milliseconds of the clock a timed search always leaves unspent, unless the
+// "Move Overhead" option says otherwise (0 to MAX_MOVE_OVERHEAD): the answer
+// still has to reach the interface and be charged there, and a loaded machine
+// may not schedule the engine at once. A fixed amount, because that cost does
+// not grow with the clock; a clock below it gets only the first iteration.
+inline constexpr std::int32_t TRANSPORT_RESERVE = 50;
+inline constexpr std::int32_t MAX_MOVE_OVERHEAD = 5000;
+
 // What one search run is allowed to do, fixed when the search is started.
 // Every search the engine has obeys these the same way. Every limit set here
 // holds at once and the first one reached ends the search: the deepest
@@ -73,6 +81,8 @@ struct SearchLimits {
     std::int32_t clockIncrement = 0;
     std::int32_t movesToGo = 0;
     std::int32_t moveTime = -1;
+    // What the clock keeps back ("Move Overhead"), in milliseconds.
+    std::int32_t moveOverhead = TRANSPORT_RESERVE;
     // A "go ponder": while the clock waits, only "stop" or the iterations
     // running out end the search, and the answer waits for "ponderhit" or
     // "stop"; from "ponderhit" on the limits above hold, their times counted
@@ -88,11 +98,6 @@ inline SearchLimits depthLimits(std::int32_t depth) {
     return limits;
 }
 
-// Milliseconds of the clock a timed search always leaves unspent: the answer
-// still has to reach the interface and be charged there, and a loaded machine
-// may not schedule the engine at once. A fixed amount, because that cost does
-// not grow with the clock; a clock below it gets only the first iteration.
-inline constexpr std::int32_t TRANSPORT_RESERVE = 50;
 
 // With an increment and without moves to go a move spends at most a
 // twentieth of the clock, so that the clock lasts the game.
@@ -110,7 +115,7 @@ inline constexpr std::int64_t SHORT_CLOCK_MOVES = 40;
 
 // The milliseconds one move of a sudden-death game may spend on a clock of
 // `clock`: both searches plan with it.
-std::int64_t suddenDeathShare(std::int64_t clock);
+std::int64_t suddenDeathShare(std::int64_t clock, std::int64_t reserve);
 
 // The hard deadline of a search under the clock: this share of the clock
 // above the reserve, and never less than the budget nor HARD_LIMIT_FLOOR, so
@@ -188,6 +193,9 @@ public:
     std::atomic<bool> searching{false};
     std::int64_t hashSize = 64;
     std::int32_t threads = 1;
+    // The milliseconds of the clock a timed search never spends: the
+    // "Move Overhead" option, TRANSPORT_RESERVE unless set.
+    std::int32_t moveOverhead = TRANSPORT_RESERVE;
     std::int32_t whiteTime = 0;
     std::int32_t whiteIncrement = 0;
     std::int32_t blackTime = 0;

@@ -124,8 +124,42 @@ void StrongSearch::writeIterationLine(std::int32_t depth, std::int32_t score, co
     std::string line = "info depth " + std::to_string(depth) + " seldepth " + std::to_string(std::max(seldepth, depth)) +
                        " score " + scoreText(score) + bound + " nodes " + std::to_string(nodes) + " nps " +
                        std::to_string(nps) + " hashfull " + std::to_string(table.hashfull()) + " time " +
-                       std::to_string(millis) + " pv" + pvToString(pv);
+                       std::to_string(millis) + " pv" + pvToString(shownPv(pv));
     writeLine(line);
+}
+
+PvLine StrongSearch::shownPv(const PvLine& pv) const {
+    // The game ends at a third occurrence or the fiftieth move, and an
+    // interface checks a line against the game: nothing is shown past it.
+    Board board = rootBoard;
+    PvLine shown;
+    shown.size = 0;
+    for (std::int32_t i = 0; i < pv.size; ++i) {
+        MoveBackup backup;
+        board.doMove(pv.moves[i], backup);
+        shown.moves[shown.size++] = pv.moves[i];
+        if (isDrawByRule(board)) break;
+    }
+    return shown;
+}
+
+Move StrongSearch::ponderMove() const {
+    const PvLine shown = shownPv(bestPv);
+    if (shown.size >= 2) return shown.moves[1];
+    // A line of one move: the table's best reply, when it is legal there and
+    // the game goes on.
+    if (shown.size == 0 || !shown.moves[0].sameMove(bestMove)) return EMPTY_MOVE;
+    Board board = rootBoard;
+    MoveBackup backup;
+    board.doMove(bestMove, backup);
+    if (isDrawByRule(board)) return EMPTY_MOVE;
+    const StrongProbe hit = table.probe(board.getKey(), 1);
+    if (!hit.found || hit.move.isEmpty()) return EMPTY_MOVE;
+    MoveIterator legal;
+    generateLegalMoves(board, legal);
+    for (std::uint64_t i = 0; i < legal.size; ++i)
+        if (legal.moves[i].sameMove(hit.move)) return legal.moves[i];
+    return EMPTY_MOVE;
 }
 
 void StrongSearch::writeBoundLine(std::int32_t depth, std::int32_t score, const char* bound, const PvLine& pv) {
@@ -151,12 +185,15 @@ void StrongSearch::search(const Board& position, const SearchLimits& limits) {
     }
     // Every answer follows a score line that names it.
     if (!bestLineWritten) writeIterationLine(bestDepth, bestScore, "", bestPv);
-    writeLine("bestmove " + moveToString(bestMove));
+    // The move to think about on the opponent's time, when there is one.
+    const Move reply = ponderMove();
+    writeLine("bestmove " + moveToString(bestMove) + (reply.isEmpty() ? "" : " ponder " + moveToString(reply)));
 }
 
 std::int32_t StrongSearch::iterate(const Board& position, const SearchLimits& limits) {
     // 1. Own copy of the position; limits and counters for this search.
     Board board = position;
+    rootBoard = position;
     startTime = wallMicros();
     plan = planStrongTime(limits);
     nodeLimit = limits.nodeLimit;

@@ -93,6 +93,12 @@ private:
     void updateQuietHistory(const Board& board, int ply, const Move& best, const Move* tried, int triedCount,
                             int depth);
     void writeIterationLine(std::int32_t depth, std::int32_t score, const char* bound, const PvLine& pv) const;
+    // The line as shown: cut after a move that ends the game by repetition
+    // or the fifty-move rule.
+    PvLine shownPv(const PvLine& pv) const;
+    // The reply the answer names to ponder on: the line's second move, else
+    // the table's; empty when there is none.
+    Move ponderMove() const;
 
     std::atomic<bool>& searching;
     StrongTable& table;
@@ -108,6 +114,8 @@ private:
     std::uint32_t testsUntilClockRead = 1;
     bool stopped = false;
 
+    // The position searched, with its game history, for the shown lines.
+    Board rootBoard;
     RootMove rootMoves[MoveIterator::CAPACITY];
     int rootMoveCount = 0;
     // The root move whose search in the current iteration finished with the

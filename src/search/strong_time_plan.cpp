@@ -14,10 +14,11 @@ StrongTimePlan planStrongTime(const SearchLimits& limits) {
         const std::int64_t increment = std::max<std::int32_t>(0, limits.clockIncrement);
         const bool control = limits.movesToGo > 0;
         const std::int64_t movesToGo = control ? limits.movesToGo : DEFAULT_MOVES_TO_GO;
-        const std::int64_t payable = clock - std::min<std::int64_t>(clock, TRANSPORT_RESERVE);
+        const std::int64_t reserve = std::max<std::int32_t>(0, limits.moveOverhead);
+        const std::int64_t payable = clock - std::min<std::int64_t>(clock, reserve);
         // In sudden death a twenty-fifth a move spent 95 % of a 1+0 clock by
         // move 55, and the rest of the game was played at depth 1.
-        soft = !control && increment == 0 ? suddenDeathShare(clock) : clock / movesToGo + increment * 3 / 4;
+        soft = !control && increment == 0 ? suddenDeathShare(clock, reserve) : clock / movesToGo + increment * 3 / 4;
         hard = std::min(payable, 4 * soft);
         if (movesToGo >= 2) hard = std::min(hard, payable / 2 + increment / 2);
         // The whole clock less the reserve for the last move before a control

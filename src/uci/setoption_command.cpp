@@ -48,6 +48,8 @@ void setoptionCommand(Uci& uci) {
             storeValue(uci, name, previousSearch);
     }
     if (name == "Threads") agent.setThreads(stringToInt(uci.getOption("Threads").getValue()));
+    // Read by the next "go"; a running search keeps the value it started with.
+    if (name == "Move Overhead") agent.moveOverhead = stringToInt(uci.getOption("Move Overhead").getValue());
     // A table that cannot be had leaves the one the engine had, and the option says so.
     if (name == "Hash" && !agent.setHashSize(stringToInt(uci.getOption("Hash").getValue())))
         storeValue(uci, name, previousHash);

@@ -35,6 +35,8 @@ std::vector<UciOption*> engineOptions() {
         new UciOption("Threads", SPIN, threads, threads, 1, 8, ""),
         new UciOption("Clear Hash", BUTTON, "", ""),
         new UciOption("Search", COMBO, "Simple", "Simple", 0, 0, "var Simple var Strong"),
+        new UciOption("Ponder", CHECK, "false", "false", 0, 0, ""),
+        new UciOption("Move Overhead", SPIN, "50", "50", 0, MAX_MOVE_OVERHEAD, ""),
     };
 }
 

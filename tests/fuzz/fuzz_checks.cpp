@@ -258,7 +258,7 @@ void checkCommands(std::string_view input) {
         if (line.starts_with("info ") && contains(line, " score ") && !contains(line, "bound "))
             scoredMove = firstPvMove(line);
         if (line.starts_with("bestmove ")) {
-            const std::string move = line.substr(9);
+            const std::string move = line.substr(9, line.find(' ', 9) - 9);
             if (move != "(none)" && move != scoredMove)
                 fail("a bestmove without a score line naming it", script + "----\n" + output);
             scoredMove.clear();

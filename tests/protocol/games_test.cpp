@@ -121,8 +121,15 @@ protected:
             // Under a clock too, every move played was searched.
             ASSERT_NO_FATAL_FAILURE(checkSearchOutput(board, answer.lines));
 
-            const std::string best = answer.lines.back().substr(9);
+            const std::vector<std::string> answerWords = legal::words(answer.lines.back());
+            const std::string best = answerWords.at(1);
             ASSERT_TRUE(legal::play(board, best)) << "illegal answer " << best;
+            // A move to ponder on, when named, is a legal reply.
+            if (answerWords.size() > 2) {
+                ASSERT_EQ(answerWords.size(), 4u) << answer.lines.back();
+                EXPECT_EQ(answerWords[2], "ponder") << answer.lines.back();
+                EXPECT_TRUE(legal::isLegal(board, answerWords[3])) << answer.lines.back();
+            }
             moves.push_back(best);
             seen.push_back(board.getKey());
             plies = ply + 1;
@@ -153,7 +160,7 @@ protected:
             if (!pv.empty()) lastPvMove = pv.front();
         }
         if (!lastPvMove.empty()) {
-            EXPECT_EQ("bestmove " + lastPvMove, lines.back()) << "the answer is the last pv's first move";
+            EXPECT_EQ(legal::words(lines.back()).at(1), lastPvMove) << "the answer is the last pv's first move";
         }
         EXPECT_GT(iterationLines, 0) << "a move played without a search: " << lines.back();
     }

@@ -53,7 +53,8 @@ Search SearchSession::untilBestmove(EngineProcess::Timeout timeout) {
     auto read = engine.readUntil(isBestmove, timeout);
     EXPECT_TRUE(read.found) << "no bestmove";
     Search s{read.lines, "", {}};
-    if (read.found) s.best = read.lines.back().substr(9);
+    // "bestmove MOVE [ponder MOVE]": the answer is the first.
+    if (read.found) s.best = read.lines.back().substr(9, read.lines.back().find(' ', 9) - 9);
     return s;
 }
 

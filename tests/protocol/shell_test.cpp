@@ -28,6 +28,8 @@ std::vector<std::string> identification() {
         "option name Threads type spin default " + threadsDefault() + " min 1 max 8",
         "option name Clear Hash type button ",
         "option name Search type combo default Simple var Simple var Strong",
+        "option name Ponder type check default false",
+        "option name Move Overhead type spin default 50 min 0 max 5000",
         "uciok",
     };
 }

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "legal_moves.h"
+#include "search/draw_rules.h"
 #include "search_session.h"
 
 namespace {
@@ -50,6 +51,22 @@ protected:
         const std::vector<std::string> pv = legal::pvOf(last);
         ASSERT_FALSE(pv.empty()) << last;
         EXPECT_EQ(pv.front(), s.best) << last;
+    }
+
+    void expectNoMoveAfterTheGameEnds(const std::string& position, const Search& s) {
+        for (const std::string& line : s.lines) {
+            if (!line.starts_with("info depth ")) continue;
+            auto board = legal::positionFromCommand(position);
+            ASSERT_TRUE(board.has_value());
+            const std::vector<std::string> pv = legal::pvOf(line);
+            for (std::size_t i = 0; i < pv.size(); ++i) {
+                ASSERT_TRUE(legal::play(*board, pv[i])) << line;
+                if (isDrawByRule(*board)) {
+                    EXPECT_EQ(i + 1, pv.size()) << "the line goes on after a draw: " << line;
+                    break;
+                }
+            }
+        }
     }
 };
 
@@ -202,6 +219,67 @@ TEST_F(StrongAnswerTest, HashIsTheMemoryOfTheTableInUse) {
     ASSERT_TRUE(engine.readUntil("readyok").found);
     EXPECT_GT(virtualKilobytes(engine.pid()) - before, 327680 - 81920 - 65536);
     EXPECT_LT(virtualKilobytes(engine.pid()) - before, 327680 + 65536);
+}
+
+} // namespace
+
+namespace {
+
+// The strong answer names a move to ponder on when it has one: a legal reply
+// to the answer; the plain answer names none.
+TEST_F(StrongAnswerTest, TheAnswerNamesALegalMoveToPonderOn) {
+    struct Case {
+        const char* search;
+        const char* position;
+        const char* go;
+        bool ponder;
+    };
+    const Case cases[] = {
+        {"Strong", "position startpos", "go depth 8", true},
+        {"Strong", "position fen r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1", "go nodes 20000",
+         true},
+        // Mate in one: nothing to reply.
+        {"Strong", "position fen k7/8/1K6/8/8/8/7Q/8 w - - 0 1", "go depth 4", false},
+        {"Simple", "position startpos", "go depth 4", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.search) + " / " + c.position + " / " + c.go);
+        send(std::string("setoption name Search value ") + c.search);
+        const Search s = run(c.position, c.go);
+        ASSERT_FALSE(s.lines.empty());
+        const std::vector<std::string> words = legal::words(s.lines.back());
+        if (!c.ponder) {
+            EXPECT_EQ(words.size(), 2u) << s.lines.back();
+            continue;
+        }
+        ASSERT_EQ(words.size(), 4u) << s.lines.back();
+        EXPECT_EQ(words[2], "ponder");
+        auto board = legal::positionFromCommand(c.position);
+        ASSERT_TRUE(board.has_value());
+        ASSERT_TRUE(legal::play(*board, words[1]));
+        EXPECT_TRUE(legal::isLegal(*board, words[3])) << s.lines.back();
+    }
+}
+
+// No line goes past a move that ends the game by a third occurrence: the
+// side that is worse takes the repetition the game offers it.
+TEST_F(StrongAnswerTest, NoLineGoesPastAThirdOccurrence) {
+    // The second: a game in which the line once went on after a
+    // repetition that the game had made a draw.
+    const std::string positions[] = {
+        "position startpos moves g1f3 g8f6 f3g1 f6g8 g1f3 g8f6 f3g1",
+        "position fen rn1qkb1r/ppp1pp2/5npp/3p1b2/2PP4/1P3NP1/P3PP1P/RNBQKB1R w KQkq - 0 7 moves f1g2 f8g7 c4d5 f6d5 "
+        "c1b2 c7c5 d1d2 e8g8 f3h4 f5e6 e2e4 d5b4 a2a3 b8c6 a3b4 c6d4 b2d4 d8d4 d2d4 g7d4 a1a5 c5b4 h4f3 f8d8 f3d4 "
+        "d8d4 e4e5 e6b3 g2b7 a8d8 f2f4 d4d7 b7e4 d7d4 e4g2 d4c4 e1g1 c4c7 g2e4 b3e6 g1f2 b4b3 f1e1 d8b8 b1d2 b3b2 "
+        "e1b1 g8g7 f2e3 b8b4 a5a6 g7h7 e3f2 h7g7 f2e3 g7h7 e3f2 h6h5 f2f3 h7g7 h2h4 g7h7 f3f2 h7g7 f2f3 e6g4",
+    };
+    for (const std::string& position : positions) {
+        for (const char* go : {"go depth 6", "go depth 10", "go movetime 300"}) {
+            SCOPED_TRACE(position + " / " + go);
+            send("ucinewgame");
+            expectNoMoveAfterTheGameEnds(position, run(position, go));
+        }
+    }
 }
 
 } // namespace

@@ -176,6 +176,21 @@ TEST_F(TimeLimitTest, TheLastMoveBeforeAControlKeepsMostOfTheClock) {
     }
 }
 
+// "Move Overhead" keeps that much of the clock back in both searches: with
+// 900 ms of a 1000 ms clock kept, the last move before a control has 100 ms
+// (the plain search's fifth is cut to it, the strong bound is a quarter).
+TEST_F(TimeLimitTest, TheMoveOverheadIsKeptBack) {
+    send("setoption name Move Overhead value 900");
+    for (const char* search : {"Simple", "Strong"}) {
+        send(std::string("setoption name Search value ") + search);
+        SCOPED_TRACE(search);
+        const Search s = run(KIWIPETE, "go wtime 1000 btime 1000 movestogo 1");
+        // Without the option the plain search spends 200 ms, the strong one up to 237.
+        EXPECT_LT(s.took, 180ms);
+        EXPECT_TRUE(legal::isLegal(*legal::positionFromCommand(KIWIPETE), s.best)) << s.best;
+    }
+}
+
 TEST_F(TimeLimitTest, TheFirstLimitReachedEndsTheSearch) {
     struct Case {
         const char* go;

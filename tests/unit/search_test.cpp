@@ -800,4 +800,41 @@ TEST_F(AgentLimits, EachSearchHasItsOwnDepthBound) {
     }
 }
 
+// "Move Overhead" is what the clock keeps back in both plans; at its default
+// both plan as with the fixed 50 ms they had.
+TEST_F(AgentLimits, TheMoveOverheadIsWhatTheClockKeepsBack) {
+    struct Case {
+        const char* name;
+        std::int32_t overhead;
+        std::int32_t clock;
+        std::int32_t movesToGo;
+        std::int32_t budget;     // the plain search's
+        std::int32_t strongHard; // the strong search's hard bound
+    };
+    const Case cases[] = {
+        // A fifth of the clock with one move to go; the strong bound a
+        // quarter of what is above the overhead.
+        {"Default", 50, 1000, 1, 200, 237},
+        {"None", 0, 1000, 1, 200, 250},
+        {"MostOfTheClock", 900, 1000, 1, 100, 25},
+        {"AllOfTheClock", 5000, 1000, 1, 0, 5},
+        // Sudden death: the short-clock floor counts from the overhead too.
+        {"SuddenDeathDefault", 50, 371, 0, 5, 20},
+        {"SuddenDeathLargeOverhead", 300, 371, 0, 1, 5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        agent.moveOverhead = c.overhead;
+        agent.setFen("4k3/8/8/8/8/8/8/Q3K3 w - - 0 30");
+        agent.searchMode = SEARCH_TIME;
+        agent.whiteTime = agent.blackTime = c.clock;
+        agent.whiteIncrement = agent.blackIncrement = 0;
+        agent.movesToGo = c.movesToGo;
+        const SearchLimits limits = agent.limitsForMode();
+        EXPECT_EQ(limits.timeLimit, c.budget);
+        EXPECT_EQ(planStrongTime(limits).hardMillis, c.strongHard);
+    }
+    agent.moveOverhead = TRANSPORT_RESERVE;
+}
+
 } // namespace
