@@ -47,6 +47,7 @@ void setoptionCommand(Uci& uci) {
         else
             storeValue(uci, name, previousSearch);
     }
+    if (name == "MultiPV") agent.multiPv = stringToInt(uci.getOption("MultiPV").getValue());
     if (name == "Threads") agent.setThreads(stringToInt(uci.getOption("Threads").getValue()));
     // A table that cannot be had leaves the one the engine had, and the option says so.
     if (name == "Hash" && !agent.setHashSize(stringToInt(uci.getOption("Hash").getValue())))

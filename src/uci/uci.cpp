@@ -35,6 +35,7 @@ std::vector<UciOption*> engineOptions() {
         new UciOption("Threads", SPIN, threads, threads, 1, 8, ""),
         new UciOption("Clear Hash", BUTTON, "", ""),
         new UciOption("Search", COMBO, "Simple", "Simple", 0, 0, "var Simple var Strong"),
+        new UciOption("MultiPV", SPIN, "1", "1", 1, 256, ""),
     };
 }
 

@@ -28,6 +28,7 @@ std::vector<std::string> identification() {
         "option name Threads type spin default " + threadsDefault() + " min 1 max 8",
         "option name Clear Hash type button ",
         "option name Search type combo default Simple var Simple var Strong",
+        "option name MultiPV type spin default 1 min 1 max 256",
         "uciok",
     };
 }
