@@ -145,6 +145,7 @@ SearchLimits SearchAgent::limitsForMode() const {
     if (moveTimeLimit) limits.moveTime = std::max<std::int32_t>(0, *moveTimeLimit);
     else if (searchMode == SEARCH_MOVETIME) limits.moveTime = std::max<std::int32_t>(0, moveTime);
     if (ponder) limits.ponder = &ponderClock;
+    limits.multiPv = multiPv;
     return limits;
 }
 

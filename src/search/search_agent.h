@@ -69,6 +69,8 @@ struct SearchLimits {
     std::int32_t hardLimit = 0;
     std::uint64_t nodeLimit = 0; // 0: none; never ends the first iteration
     std::int32_t mateLimit = 0;  // moves of the side to move; 0: none
+    // The lines the strong search shows, best first; the plain search shows one.
+    std::int32_t multiPv = 1;
     // A game under the clock: a single legal move is played after one
     // iteration, since nothing deeper can change it.
     bool underClock = false;
@@ -196,6 +198,7 @@ public:
     // The milliseconds of the clock a timed search never spends: the
     // "Move Overhead" option, TRANSPORT_RESERVE unless set.
     std::int32_t moveOverhead = TRANSPORT_RESERVE;
+    std::int32_t multiPv = 1; // the "MultiPV" option
     std::int32_t whiteTime = 0;
     std::int32_t whiteIncrement = 0;
     std::int32_t blackTime = 0;

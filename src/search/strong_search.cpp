@@ -117,16 +117,18 @@ bool StrongSearch::isRepetition(const Board& board, std::int32_t ply) const {
     return false;
 }
 
-void StrongSearch::writeIterationLine(std::int32_t depth, std::int32_t score, const char* bound,
-                                      const PvLine& pv) const {
+void StrongSearch::writeIterationLine(std::int32_t depth, std::int32_t score, const char* bound, const PvLine& pv,
+                                      int line) const {
     const std::int64_t millis = wallMillisSince(startTime);
     const std::uint64_t nps = nodes * 1000 / static_cast<std::uint64_t>(std::max<std::int64_t>(millis, 1));
-    std::string line = "info depth " + std::to_string(depth) + " seldepth " + std::to_string(std::max(seldepth, depth)) +
-                       " score " + scoreText(score) + bound + " nodes " + std::to_string(nodes) + " nps " +
-                       std::to_string(nps) + " hashfull " + std::to_string(table.hashfull()) + " time " +
+    const std::string lineNumber = lineCount > 1 ? " multipv " + std::to_string(line) : "";
+    std::string text = "info depth " + std::to_string(depth) + " seldepth " + std::to_string(std::max(seldepth, depth)) +
+                       lineNumber + " score " + scoreText(score) + bound + " nodes " + std::to_string(nodes) +
+                       " nps " + std::to_string(nps) + " hashfull " + std::to_string(table.hashfull()) + " time " +
                        std::to_string(millis) + " pv" + pvToString(shownPv(pv));
-    writeLine(line);
+    writeLine(text);
 }
+
 
 PvLine StrongSearch::shownPv(const PvLine& pv) const {
     // The game ends at a third occurrence or the fiftieth move, and an
@@ -162,9 +164,10 @@ Move StrongSearch::ponderMove() const {
     return EMPTY_MOVE;
 }
 
-void StrongSearch::writeBoundLine(std::int32_t depth, std::int32_t score, const char* bound, const PvLine& pv) {
+void StrongSearch::writeBoundLine(std::int32_t depth, std::int32_t score, const char* bound, const PvLine& pv,
+                                  int line) {
     if (!uciOutput || wallMillisSince(startTime) < BOUND_LINES_AFTER_MILLIS) return;
-    writeIterationLine(depth, score, bound, pv);
+    writeIterationLine(depth, score, bound, pv, line);
     // The last line before the answer must be an exact one.
     bestLineWritten = false;
 }
@@ -184,7 +187,7 @@ void StrongSearch::search(const Board& position, const SearchLimits& limits) {
         return;
     }
     // Every answer follows a score line that names it.
-    if (!bestLineWritten) writeIterationLine(bestDepth, bestScore, "", bestPv);
+    if (!bestLineWritten) writeIterationLine(bestDepth, bestScore, "", bestPv, 1);
     // The move to think about on the opponent's time, when there is one.
     const Move reply = ponderMove();
     writeLine("bestmove " + moveToString(bestMove) + (reply.isEmpty() ? "" : " ponder " + moveToString(reply)));
@@ -226,6 +229,8 @@ std::int32_t StrongSearch::iterate(const Board& position, const SearchLimits& li
     bestPv.clear();
     bestLineWritten = true;
     bestMove = EMPTY_MOVE;
+    // More lines than there are moves to search shows them all.
+    lineCount = std::clamp(limits.multiPv, 1, std::max(rootMoveCount, 1));
 
     // 3. Without a legal move the game is over: say how, and search nothing.
     if (rootMoveCount == 0) {
@@ -251,61 +256,77 @@ std::int32_t StrongSearch::iterate(const Board& position, const SearchLimits& li
     std::int32_t previousScore = 0;
     PvLine pv;
     for (rootDepth = 1; rootDepth <= depthBound; ++rootDepth) {
-        // 4. Aspiration: from depth 5 a window around the last score, widened
-        //    on the side that fails until the score falls inside. Removing
-        //    it: -55 +- 50 Elo. A side widened past any positional score is
-        //    opened all the way, so that a mate is found in one more search
-        //    rather than in a cascade of ever larger bounds.
-        std::int32_t delta = ASPIRATION_WINDOW;
-        std::int32_t alpha = -WINDOW_BOUND;
-        std::int32_t beta = WINDOW_BOUND;
-        if (rootDepth >= ASPIRATION_MIN_DEPTH && !isMateScore(bestScore)) {
-            alpha = std::max(bestScore - delta, -WINDOW_BOUND);
-            beta = std::min(bestScore + delta, WINDOW_BOUND);
-        }
         seldepth = 0;
-        iterationBest = EMPTY_MOVE;
-        std::int32_t score = 0;
-        while (true) {
-            score = rootSearch(board, rootDepth, alpha, beta, pv);
-            // The move searched first keeps its place: the others go by the
-            // size of their trees, a cheap measure of how close they came.
-            std::stable_sort(rootMoves + 1, rootMoves + rootMoveCount,
-                             [](const RootMove& a, const RootMove& b) { return a.subtreeNodes > b.subtreeNodes; });
-            if (stopped) break;
-            if (score <= alpha) {
-                writeBoundLine(rootDepth, score, " upperbound", bestPv);
-                beta = (alpha + beta) / 2;
-                alpha = delta > ASPIRATION_OPEN_DELTA ? -WINDOW_BOUND : std::max(score - delta, -WINDOW_BOUND);
-            } else if (score >= beta) {
-                writeBoundLine(rootDepth, score, " lowerbound", pv);
-                beta = delta > ASPIRATION_OPEN_DELTA ? WINDOW_BOUND : std::min(score + delta, WINDOW_BOUND);
-            } else {
-                break;
+        for (int lineIndex = 0; lineIndex < lineCount && !stopped; ++lineIndex) {
+            // 4. Aspiration: from depth 5 a window around the line's last
+            //    score, widened on the side that fails until the score falls
+            //    inside. Removing it: -55 +- 50 Elo. A side widened past any
+            //    positional score is opened all the way, so that a mate is
+            //    found in one more search rather than in a cascade of ever
+            //    larger bounds.
+            const std::int32_t lastScore = lineIndex == 0 ? bestScore : lines[lineIndex].score;
+            const PvLine& lastPv = lineIndex == 0 ? bestPv : lines[lineIndex].pv;
+            std::int32_t delta = ASPIRATION_WINDOW;
+            std::int32_t alpha = -WINDOW_BOUND;
+            std::int32_t beta = WINDOW_BOUND;
+            if (rootDepth >= ASPIRATION_MIN_DEPTH && !isMateScore(lastScore)) {
+                alpha = std::max(lastScore - delta, -WINDOW_BOUND);
+                beta = std::min(lastScore + delta, WINDOW_BOUND);
             }
-            delta += delta / 2;
-        }
+            iterationBest = EMPTY_MOVE;
+            std::int32_t score = 0;
+            while (true) {
+                score = rootSearch(board, rootDepth, alpha, beta, pv, lineIndex);
+                // The move searched first keeps its place: the others go by the
+                // size of their trees, a cheap measure of how close they came.
+                std::stable_sort(rootMoves + lineIndex + 1, rootMoves + rootMoveCount,
+                                 [](const RootMove& a, const RootMove& b) { return a.subtreeNodes > b.subtreeNodes; });
+                if (stopped) break;
+                if (score <= alpha) {
+                    writeBoundLine(rootDepth, score, " upperbound", lastPv, lineIndex + 1);
+                    beta = (alpha + beta) / 2;
+                    alpha = delta > ASPIRATION_OPEN_DELTA ? -WINDOW_BOUND : std::max(score - delta, -WINDOW_BOUND);
+                } else if (score >= beta) {
+                    writeBoundLine(rootDepth, score, " lowerbound", pv, lineIndex + 1);
+                    beta = delta > ASPIRATION_OPEN_DELTA ? WINDOW_BOUND : std::min(score + delta, WINDOW_BOUND);
+                } else {
+                    break;
+                }
+                delta += delta / 2;
+            }
 
-        // 5. A move whose search finished counts even when the stop cut the
-        //    iteration short: it beat every move searched before it. So does
-        //    one that failed high and whose search again was cut short: it
-        //    was just shown to be better than the move before it.
-        if (!iterationBest.isEmpty()) {
-            if (!iterationBest.sameMove(bestMove)) bestMoveChanges += 1;
-            bestMove = iterationBest;
-            bestScore = iterationScore;
-            bestPv = iterationPv;
-            bestDepth = rootDepth;
-            bestLineWritten = false;
+            // 5. A move whose search finished counts even when the stop cut
+            //    the iteration short: it beat every move searched before it.
+            //    So does one that failed high and whose search again was cut
+            //    short: it was just shown to be better than the move before
+            //    it. Only the first line answers: the later ones leave out
+            //    the moves of the lines before them.
+            if (lineIndex == 0 && !iterationBest.isEmpty()) {
+                if (!iterationBest.sameMove(bestMove)) bestMoveChanges += 1;
+                bestMove = iterationBest;
+                bestScore = iterationScore;
+                bestPv = iterationPv;
+                bestDepth = rootDepth;
+                bestLineWritten = false;
+            }
+            if (!stopped) lines[lineIndex] = Line{score, pv};
         }
         if (stopped) break;
+        if (lineCount > 1) {
+            // A later line may have scored above the first: the best one answers.
+            sortLines();
+            if (!rootMoves[0].move.sameMove(bestMove)) bestMoveChanges += 1;
+            bestMove = rootMoves[0].move;
+            bestScore = lines[0].score;
+            bestPv = lines[0].pv;
+        }
         completedDepth = rootDepth;
         // The root's own entry: a later search of this position (the next
         // "go" of an analysis, a missed ponder) tries this move first.
         table.store(board.getKey(), bestScore, rootInCheck ? 0 : frames[0].staticEval, bestMove, rootDepth,
                     BOUND_EXACT, 0);
         if (uciOutput) {
-            writeIterationLine(rootDepth, bestScore, "", bestPv);
+            for (int k = 0; k < lineCount; ++k) writeIterationLine(rootDepth, lines[k].score, "", lines[k].pv, k + 1);
             bestLineWritten = true;
         }
 
@@ -326,12 +347,21 @@ std::int32_t StrongSearch::iterate(const Board& position, const SearchLimits& li
     return bestScore;
 }
 
+void StrongSearch::sortLines() {
+    // Insertion, stable and without a buffer: a handful of lines, nearly in order.
+    for (int i = 1; i < lineCount; ++i)
+        for (int j = i; j > 0 && lines[j].score > lines[j - 1].score; --j) {
+            std::swap(lines[j], lines[j - 1]);
+            std::swap(rootMoves[j], rootMoves[j - 1]);
+        }
+}
+
 std::int32_t StrongSearch::rootSearch(Board& board, std::int32_t depth, std::int32_t alpha, std::int32_t beta,
-                                      PvLine& pv) {
+                                      PvLine& pv, int first) {
     PvLine childLine;
     std::int32_t best = -WINDOW_BOUND;
     pv.size = 0;
-    for (int i = 0; i < rootMoveCount; ++i) {
+    for (int i = first; i < rootMoveCount; ++i) {
         RootMove& root = rootMoves[i];
         const std::uint64_t before = nodes;
         MoveBackup backup;
@@ -342,7 +372,7 @@ std::int32_t StrongSearch::rootSearch(Board& board, std::int32_t depth, std::int
         const bool givesCheck = board.isAttacked(board.sideToMove, KING);
         const std::int32_t newDepth = depth - 1 + (givesCheck ? 1 : 0);
         std::int32_t s;
-        if (i == 0) {
+        if (i == first) {
             s = -search(board, -beta, -alpha, newDepth, 1, false, childLine);
         } else {
             s = -search(board, -alpha - 1, -alpha, newDepth, 1, true, childLine);
@@ -378,7 +408,7 @@ std::int32_t StrongSearch::rootSearch(Board& board, std::int32_t depth, std::int
                 iterationPv = pv;
                 root.score = s;
                 // The new best move is searched first next time.
-                std::rotate(rootMoves, rootMoves + i, rootMoves + i + 1);
+                std::rotate(rootMoves + first, rootMoves + i, rootMoves + i + 1);
                 alpha = s;
                 if (s >= beta) break;
             }

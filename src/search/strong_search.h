@@ -73,13 +73,23 @@ private:
         std::int32_t score;
         std::uint64_t subtreeNodes;
     };
+    // One of the lines shown: a root move's score and its principal variation.
+    struct Line {
+        std::int32_t score;
+        PvLine pv;
+    };
     struct Frame {
         std::int32_t staticEval;
         Move move;        // the move made from this ply; empty for a null move
         Piece movedPiece; // EMPTY for a null move
     };
 
-    std::int32_t rootSearch(Board& board, std::int32_t depth, std::int32_t alpha, std::int32_t beta, PvLine& pv);
+    // Searches the root moves from `first` on: those before it are the lines
+    // of this iteration already found.
+    std::int32_t rootSearch(Board& board, std::int32_t depth, std::int32_t alpha, std::int32_t beta, PvLine& pv,
+                            int first);
+    // The lines of an iteration, best first, the root moves in the same order.
+    void sortLines();
     std::int32_t search(Board& board, std::int32_t alpha, std::int32_t beta, std::int32_t depth, std::int32_t ply,
                         bool cutNode, PvLine& pv);
     std::int32_t quiescence(Board& board, std::int32_t alpha, std::int32_t beta, std::int32_t ply, PvLine& pv);
@@ -89,10 +99,12 @@ private:
     bool isRepetition(const Board& board, std::int32_t ply) const;
     // A fail-high or fail-low line, written only once the search has run a
     // while; it marks the answer's own line as still to be written.
-    void writeBoundLine(std::int32_t depth, std::int32_t score, const char* bound, const PvLine& pv);
+    void writeBoundLine(std::int32_t depth, std::int32_t score, const char* bound, const PvLine& pv, int line);
     void updateQuietHistory(const Board& board, int ply, const Move& best, const Move* tried, int triedCount,
                             int depth);
-    void writeIterationLine(std::int32_t depth, std::int32_t score, const char* bound, const PvLine& pv) const;
+    // `line` counts from 1 and is written only when several lines are shown.
+    void writeIterationLine(std::int32_t depth, std::int32_t score, const char* bound, const PvLine& pv,
+                            int line) const;
     // The line as shown: cut after a move that ends the game by repetition
     // or the fifty-move rule.
     PvLine shownPv(const PvLine& pv) const;
@@ -118,6 +130,10 @@ private:
     Board rootBoard;
     RootMove rootMoves[MoveIterator::CAPACITY];
     int rootMoveCount = 0;
+    // The lines shown: line k's root move is rootMoves[k]. While an iteration
+    // runs, the lines it has not reached yet hold the last iteration's.
+    Line lines[MoveIterator::CAPACITY];
+    int lineCount = 1;
     // The root move whose search in the current iteration finished with the
     // best score so far, and its line; empty until one did.
     Move iterationBest = EMPTY_MOVE;

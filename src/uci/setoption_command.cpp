@@ -47,6 +47,7 @@ void setoptionCommand(Uci& uci) {
         else
             storeValue(uci, name, previousSearch);
     }
+    if (name == "MultiPV") agent.multiPv = stringToInt(uci.getOption("MultiPV").getValue());
     if (name == "Threads") agent.setThreads(stringToInt(uci.getOption("Threads").getValue()));
     // Read by the next "go"; a running search keeps the value it started with.
     if (name == "Move Overhead") agent.moveOverhead = stringToInt(uci.getOption("Move Overhead").getValue());

@@ -250,12 +250,14 @@ void checkCommands(std::string_view input) {
     int refused = 0;
     int readyoks = 0;
     int uciOks = 0;
-    // The first pv move of the last exact score line: a line of a failed
-    // aspiration window (a bound) may name a move that is not played.
+    // The first pv move of the last exact score line of the best line: a line
+    // of a failed aspiration window (a bound) may name a move that is not
+    // played, and with several lines shown only the first one names the answer.
     std::string scoredMove;
     const std::string output = takeOutput();
     for (const std::string& line : lines(output)) {
-        if (line.starts_with("info ") && contains(line, " score ") && !contains(line, "bound "))
+        const bool laterLine = contains(line, " multipv ") && !contains(line, " multipv 1 ");
+        if (line.starts_with("info ") && contains(line, " score ") && !contains(line, "bound ") && !laterLine)
             scoredMove = firstPvMove(line);
         if (line.starts_with("bestmove ")) {
             const std::string move = line.substr(9, line.find(' ', 9) - 9);
