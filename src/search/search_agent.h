@@ -13,6 +13,7 @@
 #include "search/transposition_table.h"
 
 struct StrongState;
+class SearchThreads;
 
 // Which searcher a "go" starts: the "Search" option.
 enum SearchKind : std::int32_t { SIMPLE_SEARCH = 0, STRONG_SEARCH = 1 };
@@ -170,7 +171,9 @@ public:
     bool createHashTable();
     void clearHash();
     bool setHashSize(std::int64_t megabytes);
-    void setThreads(std::int32_t n) { threads = n; }
+    // With the strong search chosen, waits for a running search and makes
+    // the helper threads the count asks for; otherwise only stores it.
+    void setThreads(std::int32_t n);
     // Waits for a running search, as a new table does; the next "go" uses it.
     void setSearchKind(SearchKind kind);
     // The strong search's table, history and evaluation, made on first use.
@@ -192,6 +195,7 @@ public:
     SearchMode searchMode = SEARCH_TIME;
     std::atomic<bool> searching{false};
     std::int64_t hashSize = 64;
+    // The "Threads" option: the processors, up to 8, unless set.
     std::int32_t threads = 1;
     // The milliseconds of the clock a timed search never spends: the
     // "Move Overhead" option, TRANSPORT_RESERVE unless set.
@@ -230,5 +234,9 @@ private:
     // A plain table of that size in place of the current one, made before
     // the old one goes; false, with the old one kept, when it cannot be had.
     bool replacePlainTable(std::int64_t megabytes);
+    // The strong search's helper threads for `threads`: made only when the
+    // count differs from the one made.
+    void prepareThreads();
     std::thread searchThread;
+    SearchThreads* helpers = nullptr;
 };

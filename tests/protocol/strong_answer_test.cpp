@@ -196,6 +196,8 @@ std::int64_t virtualKilobytes(pid_t pid) {
 }
 
 TEST_F(StrongAnswerTest, HashIsTheMemoryOfTheTableInUse) {
+    // Helper threads have stacks of their own, which would count here.
+    send("setoption name Threads value 1");
     send("isready");
     ASSERT_TRUE(engine.readUntil("readyok").found);
     const std::int64_t before = virtualKilobytes(engine.pid());
