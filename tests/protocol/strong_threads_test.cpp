@@ -25,18 +25,8 @@ const std::string KIWIPETE =
     "position fen r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1";
 const std::string MATE_IN_TWO = "position fen 6k1/5ppp/8/8/8/8/1Q6/K2R4 w - - 0 1";
 
-// The last "info depth" line before the answer.
-std::string lastDepthLine(const std::vector<std::string>& lines) {
-    for (auto it = lines.rbegin(); it != lines.rend(); ++it)
-        if (it->starts_with("info depth ")) return *it;
-    return "";
-}
-
-std::int64_t numberAfter(const std::string& line, const std::string& word) {
-    const std::size_t at = line.find(" " + word + " ");
-    if (at == std::string::npos) return -1;
-    return std::atoll(line.c_str() + at + word.size() + 2);
-}
+using session::lastDepthLine;
+using session::numberAfter;
 
 class StrongThreadsTest : public session::SearchSession {
 protected:
@@ -76,6 +66,16 @@ protected:
         Search s = untilBestmove(1s);
         s.lines.insert(s.lines.begin(), earlyLines.begin(), earlyLines.end());
         return s;
+    }
+
+    // An infinite search answers "isready" at once, and "stop" with its move.
+    void expectInfiniteSearchAnswersAtOnce() {
+        send(KIWIPETE);
+        send("go infinite");
+        ASSERT_NO_FATAL_FAILURE(awaitFirstLine());
+        send("isready");
+        EXPECT_TRUE(engine.readUntil("readyok", 1s).found) << "isready waited for the search";
+        expectExactLastLineNamingTheAnswer(KIWIPETE, answerAfter("stop"));
     }
 
     std::vector<std::string> earlyLines;
@@ -118,12 +118,7 @@ TEST_F(StrongThreadsTest, EveryGoFormAnswersWithAnExactLineNamingTheMove) {
 
 TEST_F(StrongThreadsTest, InfiniteAndPonderSearchesAnswerOnlyWhenTold) {
     useThreads(8);
-    send(KIWIPETE);
-    send("go infinite");
-    ASSERT_NO_FATAL_FAILURE(awaitFirstLine());
-    send("isready");
-    EXPECT_TRUE(engine.readUntil("readyok", 1s).found) << "isready waited for the search";
-    expectExactLastLineNamingTheAnswer(KIWIPETE, answerAfter("stop"));
+    expectInfiniteSearchAnswersAtOnce();
 
     send(KIWIPETE);
     send("go ponder wtime 2000 btime 2000");
@@ -179,12 +174,7 @@ TEST_F(StrongThreadsOnABusyCoreTest, ClockAndStopHoldWithEightThreads) {
         const std::int64_t clock = std::string(go) == "go movetime 200" ? 200 + 250 : std::atoi(go + 9);
         EXPECT_LT(s.took.count(), clock) << "lost on time";
     }
-    send(KIWIPETE);
-    send("go infinite");
-    ASSERT_NO_FATAL_FAILURE(awaitFirstLine());
-    send("isready");
-    EXPECT_TRUE(engine.readUntil("readyok", 1s).found) << "isready waited for the search";
-    expectExactLastLineNamingTheAnswer(KIWIPETE, answerAfter("stop"));
+    expectInfiniteSearchAnswersAtOnce();
     send("quit");
     EXPECT_EQ(engine.waitForExit(2s), 0);
 }
