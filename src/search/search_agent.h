@@ -138,6 +138,9 @@ inline constexpr std::int64_t IDLE_TABLE_MEGABYTES = 1;
 // runs, the ponder clock its limits point to, and the current table, which
 // nothing replaces or clears while a search runs (those commands call
 // waitForSearch() first). `searching` is the one flag both threads write.
+// The strong search's helper threads read the same, are started and stopped
+// by the search thread, and have stopped when it ends; only commands that
+// wait for the search make or end them.
 class SearchAgent {
 public:
     static SearchAgent& getInstance();
