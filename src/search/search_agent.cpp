@@ -4,9 +4,12 @@
 #include <cstdint>
 #include <system_error>
 
+#include <unistd.h>
+
 #include "core/clock.h"
 #include "core/output.h"
 #include "search/score.h"
+#include "search/search_threads.h"
 #include "search/simple_pv_search.h"
 #include "search/strong_search.h"
 
@@ -16,7 +19,12 @@ SearchAgent& SearchAgent::getInstance() {
     return *instance;
 }
 
-SearchAgent::SearchAgent() { createHashTable(); }
+SearchAgent::SearchAgent() {
+    // The default of the "Threads" option.
+    const long online = sysconf(_SC_NPROCESSORS_ONLN);
+    threads = static_cast<std::int32_t>(std::clamp<long>(online, 1, 8));
+    createHashTable();
+}
 
 // A mate in N moves is a line of 2N - 1 plies, but the pruning of each search
 // can hide a quiet mating move for some iterations. On 65 mates in 2 to 6
@@ -49,8 +57,10 @@ void SearchAgent::startSearch() {
     try {
         if (searchKind == STRONG_SEARCH) {
             StrongState& state = strongState();
+            prepareThreads();
             searchThread = std::thread([this, &state] {
                 StrongSearch searcher(searching, state);
+                searcher.setHelpers(helpers);
                 searcher.search(searchBoard, searchLimits);
             });
         } else {
@@ -261,6 +271,27 @@ void SearchAgent::clearHash() {
     waitForSearch();
     if (HashTable* t = table()) t->clear();
     if (strong) strong->clear();
+    if (helpers) helpers->clear();
+}
+
+void SearchAgent::setThreads(std::int32_t n) {
+    threads = n;
+    if (searchKind != STRONG_SEARCH) return;
+    waitForSearch();
+    prepareThreads();
+}
+
+void SearchAgent::prepareThreads() {
+    const int wanted = std::max(threads, 1) - 1;
+    if ((helpers ? helpers->size() : 0) == wanted) return;
+    delete helpers;
+    helpers = nullptr;
+    if (wanted == 0) return;
+    try {
+        helpers = new SearchThreads(wanted);
+    } catch (const std::system_error& e) {
+        writeLine(std::string("info string cannot start the search threads: ") + e.what());
+    }
 }
 
 // "Hash" is the memory of the table of the search in use: the other one
@@ -269,7 +300,10 @@ void SearchAgent::clearHash() {
 void SearchAgent::setSearchKind(SearchKind kind) {
     waitForSearch();
     if (kind == searchKind) {
-        if (kind == STRONG_SEARCH) strongState();
+        if (kind == STRONG_SEARCH) {
+            strongState();
+            prepareThreads();
+        }
         return;
     }
     if (kind == STRONG_SEARCH) {
@@ -284,6 +318,8 @@ void SearchAgent::setSearchKind(SearchKind kind) {
         if (strong) strong->resize(IDLE_TABLE_MEGABYTES);
     }
     searchKind = kind;
+    // The threads are made when the search that runs them is chosen.
+    if (kind == STRONG_SEARCH) prepareThreads();
 }
 
 StrongState& SearchAgent::strongState() {
@@ -326,6 +362,9 @@ bool SearchAgent::setHashSize(std::int64_t megabytes) {
 
 void SearchAgent::destroyHashTables() {
     waitForSearch();
+    // The helper threads end with the tables they search.
+    delete helpers;
+    helpers = nullptr;
     delete table();
     hashTables.clear();
 }

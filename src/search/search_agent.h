@@ -13,6 +13,7 @@
 #include "search/transposition_table.h"
 
 struct StrongState;
+class SearchThreads;
 
 // Which searcher a "go" starts: the "Search" option.
 enum SearchKind : std::int32_t { SIMPLE_SEARCH = 0, STRONG_SEARCH = 1 };
@@ -139,6 +140,9 @@ inline constexpr std::int64_t IDLE_TABLE_MEGABYTES = 1;
 // runs, the ponder clock its limits point to, and the current table, which
 // nothing replaces or clears while a search runs (those commands call
 // waitForSearch() first). `searching` is the one flag both threads write.
+// The strong search's helper threads read the same, are started and stopped
+// by the search thread, and have stopped when it ends; only commands that
+// wait for the search make or end them.
 class SearchAgent {
 public:
     static SearchAgent& getInstance();
@@ -172,7 +176,9 @@ public:
     bool createHashTable();
     void clearHash();
     bool setHashSize(std::int64_t megabytes);
-    void setThreads(std::int32_t n) { threads = n; }
+    // With the strong search chosen, waits for a running search and makes
+    // the helper threads the count asks for; otherwise only stores it.
+    void setThreads(std::int32_t n);
     // Waits for a running search, as a new table does; the next "go" uses it.
     void setSearchKind(SearchKind kind);
     // The strong search's table, history and evaluation, made on first use.
@@ -194,6 +200,7 @@ public:
     SearchMode searchMode = SEARCH_TIME;
     std::atomic<bool> searching{false};
     std::int64_t hashSize = 64;
+    // The "Threads" option: the processors, up to 8, unless set.
     std::int32_t threads = 1;
     // The milliseconds of the clock a timed search never spends: the
     // "Move Overhead" option, TRANSPORT_RESERVE unless set.
@@ -233,5 +240,9 @@ private:
     // A plain table of that size in place of the current one, made before
     // the old one goes; false, with the old one kept, when it cannot be had.
     bool replacePlainTable(std::int64_t megabytes);
+    // The strong search's helper threads for `threads`: made only when the
+    // count differs from the one made.
+    void prepareThreads();
     std::thread searchThread;
+    SearchThreads* helpers = nullptr;
 };

@@ -12,6 +12,7 @@
 #include "search/draw_rules.h"
 #include "search/move_picker.h"
 #include "search/score.h"
+#include "search/search_threads.h"
 #include "search/see.h"
 #include "search/pv_line.h"
 
@@ -24,6 +25,11 @@ constexpr std::int32_t WINDOW_BOUND = INFINITE_SCORE + 1;
 // A side mated at `ply` (the root is ply 0): the scale of score.h, where the
 // mate on the root's first move is worth INFINITE_SCORE.
 constexpr std::int32_t matedAt(std::int32_t ply) { return ply - 1 - INFINITE_SCORE; }
+
+// Waking the helper threads costs the main search its core for a moment on
+// a busy machine, and a search of a few milliseconds gains nothing from
+// them: they join once the search has run this long.
+constexpr std::int64_t HELPERS_AFTER_MILLIS = 20;
 
 // Stop tests between two readings of the clock.
 constexpr std::uint32_t CLOCK_READ_INTERVAL = 1024;
@@ -77,16 +83,26 @@ static_assert(MAX_STRONG_DEPTH < MAX_PLY, "the deepest iteration must fit the se
 } // namespace
 
 StrongSearch::StrongSearch(std::atomic<bool>& flag, StrongState& learned)
-    : searching(flag), table(*learned.table), history(learned.history),
-      evaluator(learned.evaluator) {}
+    : StrongSearch(flag, *learned.table, learned.history, learned.evaluator) {}
+
+StrongSearch::StrongSearch(std::atomic<bool>& flag, StrongTable& shared, SearchHistory& learned,
+                           StrongEvaluator& evaluation)
+    : searching(flag), table(shared), history(learned), evaluator(evaluation) {}
+
+StrongSearch::~StrongSearch() {
+    if (runningHelpers) runningHelpers->stopAndWait();
+}
+
+std::uint64_t StrongSearch::totalNodes() const { return runningHelpers ? nodes + runningHelpers->nodes() : nodes; }
 
 bool StrongSearch::shouldStop() {
+    if (publishedNodes) publishedNodes->store(nodes, std::memory_order_relaxed);
     if (stopped) return true;
     if (!searching.load(std::memory_order_relaxed)) {
         stopped = true;
     } else if (plan.ponder && plan.ponder->waiting()) {
         // On the opponent's time no limit holds yet.
-    } else if (nodeLimit != 0 && completedDepth >= 1 && nodes >= nodeLimit) {
+    } else if (nodeLimit != 0 && completedDepth >= 1 && totalNodes() >= nodeLimit) {
         // A node limit never ends the first iteration: its answer must be searched.
         stopped = true;
     } else if (plan.timed && --testsUntilClockRead == 0) {
@@ -120,10 +136,11 @@ bool StrongSearch::isRepetition(const Board& board, std::int32_t ply) const {
 void StrongSearch::writeIterationLine(std::int32_t depth, std::int32_t score, const char* bound, const PvLine& pv,
                                       int line) const {
     const std::int64_t millis = wallMillisSince(startTime);
-    const std::uint64_t nps = nodes * 1000 / static_cast<std::uint64_t>(std::max<std::int64_t>(millis, 1));
+    const std::uint64_t searched = totalNodes();
+    const std::uint64_t nps = searched * 1000 / static_cast<std::uint64_t>(std::max<std::int64_t>(millis, 1));
     const std::string lineNumber = lineCount > 1 ? " multipv " + std::to_string(line) : "";
     std::string text = "info depth " + std::to_string(depth) + " seldepth " + std::to_string(std::max(seldepth, depth)) +
-                       lineNumber + " score " + scoreText(score) + bound + " nodes " + std::to_string(nodes) +
+                       lineNumber + " score " + scoreText(score) + bound + " nodes " + std::to_string(searched) +
                        " nps " + std::to_string(nps) + " hashfull " + std::to_string(table.hashfull()) + " time " +
                        std::to_string(millis) + " pv" + pvToString(shownPv(pv));
     writeLine(text);
@@ -198,13 +215,14 @@ std::int32_t StrongSearch::iterate(const Board& position, const SearchLimits& li
     Board board = position;
     rootBoard = position;
     startTime = wallMicros();
-    plan = planStrongTime(limits);
-    nodeLimit = limits.nodeLimit;
+    // A helper searches until the main search stops it.
+    plan = isHelper ? StrongTimePlan{} : planStrongTime(limits);
+    nodeLimit = isHelper ? 0 : limits.nodeLimit;
     nodes = 0;
     stopped = false;
     completedDepth = 0;
     testsUntilClockRead = 1;
-    table.newSearch();
+    if (!isHelper) table.newSearch();
     for (Frame& f : frames) f = Frame{0, EMPTY_MOVE, EMPTY};
     for (auto& k : history.killers) k[0] = k[1] = EMPTY_MOVE;
 
@@ -255,7 +273,13 @@ std::int32_t StrongSearch::iterate(const Board& position, const SearchLimits& li
     double bestMoveChanges = 0;
     std::int32_t previousScore = 0;
     PvLine pv;
-    for (rootDepth = 1; rootDepth <= depthBound; ++rootDepth) {
+    if (runningHelpers) runningHelpers->stopAndWait();
+    runningHelpers = nullptr;
+    for (rootDepth = firstDepth; rootDepth <= depthBound; ++rootDepth) {
+        if (helpers && !runningHelpers && wallMillisSince(startTime) >= HELPERS_AFTER_MILLIS) {
+            helpers->start(table, position, limits);
+            runningHelpers = helpers;
+        }
         seldepth = 0;
         for (int lineIndex = 0; lineIndex < lineCount && !stopped; ++lineIndex) {
             // 4. Aspiration: from depth 5 a window around the line's last
@@ -344,6 +368,8 @@ std::int32_t StrongSearch::iterate(const Board& position, const SearchLimits& li
         bestMoveChanges *= 0.5;
         previousScore = bestScore;
     }
+    // The helpers are only told: their stop is awaited after the answer.
+    if (runningHelpers) runningHelpers->stop();
     return bestScore;
 }
 

@@ -52,10 +52,29 @@ struct StrongState {
     StrongEvaluator evaluator;
 };
 
+class SearchThreads;
+
 class StrongSearch {
 public:
     // `searching` is the agent's flag: cleared means "stop".
     StrongSearch(std::atomic<bool>& searching, StrongState& state);
+    StrongSearch(std::atomic<bool>& searching, StrongTable& table, SearchHistory& history,
+                 StrongEvaluator& evaluator);
+    // Returns once the helpers it started have stopped.
+    ~StrongSearch();
+    StrongSearch(const StrongSearch&) = delete;
+    StrongSearch& operator=(const StrongSearch&) = delete;
+
+    // The main search runs these helpers beside its own iterations.
+    void setHelpers(SearchThreads* threads) { helpers = threads; }
+    // A helper's part: no clock, no limit but the depth, no output; it starts
+    // at `depth` and keeps `published` at its node count.
+    void becomeHelper(std::int32_t depth, std::atomic<std::uint64_t>& published) {
+        isHelper = true;
+        uciOutput = false;
+        firstDepth = depth;
+        publishedNodes = &published;
+    }
 
     // Searches the position under the limits, writes the "info" lines and the
     // "bestmove", and clears `searching` before the "bestmove" line.
@@ -94,6 +113,8 @@ private:
                         bool cutNode, PvLine& pv);
     std::int32_t quiescence(Board& board, std::int32_t alpha, std::int32_t beta, std::int32_t ply, PvLine& pv);
     bool shouldStop();
+    // This search's nodes and its helpers'.
+    std::uint64_t totalNodes() const;
     // A repetition that ends the line as a draw: a position met before after
     // the root, or twice in the game before it.
     bool isRepetition(const Board& board, std::int32_t ply) const;
@@ -113,6 +134,12 @@ private:
     Move ponderMove() const;
 
     std::atomic<bool>& searching;
+    SearchThreads* helpers = nullptr;
+    // The helpers once they are searching this position; null before.
+    SearchThreads* runningHelpers = nullptr;
+    bool isHelper = false;
+    std::int32_t firstDepth = 1;
+    std::atomic<std::uint64_t>* publishedNodes = nullptr;
     StrongTable& table;
     SearchHistory& history;
     StrongEvaluator& evaluator;

@@ -7,7 +7,13 @@
 // (each search has a generation number), then the shallowest. A store for the
 // same position keeps a deeper entry of the current search unless it brings
 // an exact score. Mate scores are kept as distances from the storing node.
+//
+// The search threads share one table without locks. A slot is three words
+// read and written one at a time: two words of data and a check word, the
+// key XOR both data words. A slot torn by two threads writing it at once
+// then reads as another key, a miss, and never as a wrong entry of this one.
 
+#include <atomic>
 #include <cstdint>
 
 #include "core/types.h"
@@ -46,6 +52,12 @@ struct StrongProbe {
 std::uint16_t packMove(const Move& move);
 Move unpackMove(std::uint16_t packed);
 
+// The two data words of a slot, as StrongEntry packs into them.
+struct StrongWords {
+    std::atomic<std::uint64_t> low;
+    std::atomic<std::uint64_t> high;
+};
+
 class StrongTable {
 public:
     explicit StrongTable(std::int64_t megabytes);
@@ -64,6 +76,18 @@ public:
     int hashfull() const;
 
 private:
-    TranspositionTable<Key, StrongEntry> table;
+    using Slot = HashEntry<std::atomic<std::uint64_t>, StrongWords>;
+    struct Loaded {
+        Key key;
+        StrongEntry entry;
+    };
+    static Loaded load(const Slot& slot);
+
+    TranspositionTable<std::atomic<std::uint64_t>, StrongWords> table;
     std::uint16_t generation = 0;
+    // The slots of the first stores since the last clear, from every thread;
+    // past the log's size, clear() hands back the whole table.
+    static constexpr std::uint64_t STORE_LOG_SIZE = 8192;
+    std::atomic<std::uint64_t> stored{0};
+    std::uint32_t storeLog[STORE_LOG_SIZE];
 };

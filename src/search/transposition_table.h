@@ -78,10 +78,14 @@ public:
         if (stored <= STORE_LOG_SIZE) {
             for (std::uint64_t i = 0; i < stored; ++i)
                 std::memset(static_cast<void*>(&entries[storeLog[i]]), 0, sizeof(Entry));
-        } else if (madvise(entries, bytes, MADV_DONTNEED) != 0) {
-            std::memset(static_cast<void*>(entries), 0, bytes);
+        } else {
+            clearAll();
         }
         stored = 0;
+    }
+    // For a table that logs its stores itself.
+    void clearAll() {
+        if (entries && madvise(entries, bytes, MADV_DONTNEED) != 0) std::memset(static_cast<void*>(entries), 0, bytes);
     }
 
     void put(KeyType key, const Data& data) {

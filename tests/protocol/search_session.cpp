@@ -1,5 +1,6 @@
 #include "search_session.h"
 
+#include <cstdlib>
 #include <regex>
 
 #include "legal_moves.h"
@@ -42,6 +43,18 @@ void expectScoredLegalAnswer(const std::string& position, const Search& s) {
 }
 
 bool isDepthLine(const std::string& line) { return std::regex_match(line, DEPTH_LINE); }
+
+std::string lastDepthLine(const std::vector<std::string>& lines) {
+    for (auto it = lines.rbegin(); it != lines.rend(); ++it)
+        if (it->starts_with("info depth ")) return *it;
+    return "";
+}
+
+std::int64_t numberAfter(const std::string& line, const std::string& word) {
+    const std::size_t at = line.find(" " + word + " ");
+    if (at == std::string::npos) return -1;
+    return std::atoll(line.c_str() + at + word.size() + 2);
+}
 
 int depthLines(const std::vector<std::string>& lines) {
     int n = 0;

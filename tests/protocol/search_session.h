@@ -52,6 +52,10 @@ void expectScoredLegalAnswer(const std::string& position, const Search& s);
 bool isDepthLine(const std::string& line);
 // How many of those the lines hold.
 int depthLines(const std::vector<std::string>& lines);
+// The last "info depth" line before the answer; empty when there is none.
+std::string lastDepthLine(const std::vector<std::string>& lines);
+// The number after " word " in an info line; -1 when the word is missing.
+std::int64_t numberAfter(const std::string& line, const std::string& word);
 
 class SearchSession : public testing::Test {
 protected:

@@ -21,18 +21,9 @@ namespace {
 using namespace std::chrono_literals;
 using session::Search;
 
-// The last "info depth" line before the answer.
-std::string lastDepthLine(const Search& s) {
-    for (auto it = s.lines.rbegin(); it != s.lines.rend(); ++it)
-        if (it->starts_with("info depth ")) return *it;
-    return "";
-}
+using session::numberAfter;
 
-std::int64_t numberAfter(const std::string& line, const std::string& word) {
-    const std::size_t at = line.find(" " + word + " ");
-    if (at == std::string::npos) return -1;
-    return std::atoll(line.c_str() + at + word.size() + 2);
-}
+std::string lastDepthLine(const Search& s) { return session::lastDepthLine(s.lines); }
 
 class StrongAnswerTest : public session::SearchSession {
 protected:
@@ -196,6 +187,8 @@ std::int64_t virtualKilobytes(pid_t pid) {
 }
 
 TEST_F(StrongAnswerTest, HashIsTheMemoryOfTheTableInUse) {
+    // Helper threads have stacks of their own, which would count here.
+    send("setoption name Threads value 1");
     send("isready");
     ASSERT_TRUE(engine.readUntil("readyok").found);
     const std::int64_t before = virtualKilobytes(engine.pid());

@@ -186,6 +186,8 @@ TEST_F(StrongSearchTest, NewGameAndClearHashForgetWhatWasLearned) {
         EXPECT_TRUE(!exact.empty() && std::regex_match(exact.back(), m, STRONG_LINE));
         return exact.empty() ? std::string() : std::string(m[6]);
     };
+    // Threads sharing the table make every count different.
+    send("setoption name Threads value 1");
     const std::string first = nodesOf(run(KIWIPETE, "go depth 8"));
     EXPECT_NE(nodesOf(run(KIWIPETE, "go depth 8")), first) << "the second search learned nothing from the first";
     for (const char* clearing : {"ucinewgame", "setoption name Clear Hash"}) {

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+#include <vector>
+
 #include "search/score.h"
 #include "search/strong_table.h"
 
@@ -88,6 +92,31 @@ TEST_F(StrongTableTest, ClearForgetsEverything) {
     table.clear();
     for (std::uint64_t n = 0; n < 50; ++n) EXPECT_FALSE(table.probe(0x9999 * n + 1, 0).found);
     EXPECT_EQ(table.hashfull(), 0);
+}
+
+TEST_F(StrongTableTest, ThreadsWritingOneBucketNeverMixTheirEntries) {
+    // Each thread stores its own positions' entries into the same bucket
+    // while reading the others': a hit must carry its own key's fields.
+    std::atomic<bool> mixed{false};
+    std::vector<std::thread> threads;
+    for (std::uint64_t id = 0; id < 4; ++id) {
+        threads.emplace_back([this, id, &mixed] {
+            for (int round = 0; round < 20000; ++round) {
+                const std::uint64_t n = (id + static_cast<std::uint64_t>(round)) % 6;
+                const auto value = static_cast<std::int32_t>(n);
+                table.store(keyInBucket(n), 1000 + value, value, Move{value, 40 + value, EMPTY, 0}, value + 1,
+                            BOUND_LOWER, 0);
+                const std::uint64_t other = (n + 3) % 6;
+                const StrongProbe hit = table.probe(keyInBucket(other), 0);
+                const auto expected = static_cast<std::int32_t>(other);
+                if (hit.found && (hit.score != 1000 + expected || hit.staticEval != expected ||
+                                  hit.depth != expected + 1 || hit.move.to != 40 + expected))
+                    mixed = true;
+            }
+        });
+    }
+    for (std::thread& t : threads) t.join();
+    EXPECT_FALSE(mixed.load());
 }
 
 } // namespace
