@@ -189,12 +189,17 @@ TEST_F(MultiPvTest, OneLineAndThePlainSearchKeepTheirOutput) {
     };
     const Case cases[] = {{"Simple", "4"}, {"Strong", "1"}};
     // Times and speeds differ from run to run; the rest is the search's own.
+    // The lines without what depends on the clock: time, speed, and the
+    // plain search's "currmove" lines, written once it has run a second.
     const auto untimed = [](const Search& s) {
         std::vector<std::string> lines;
         for (const std::string& line : s.lines)
-            lines.push_back(std::regex_replace(line, std::regex(" (time|nps) [0-9]+"), ""));
+            if (!line.starts_with("info currmove "))
+                lines.push_back(std::regex_replace(line, std::regex(" (time|nps) [0-9]+"), ""));
         return lines;
     };
+    // One thread, so that the same search gives the same nodes.
+    send("setoption name Threads value 1");
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.search) + " with MultiPV " + c.multiPv);
         send(std::string("setoption name Search value ") + c.search);
