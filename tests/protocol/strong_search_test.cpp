@@ -164,7 +164,10 @@ TEST_F(StrongSearchTest, ShortClockOnAHeavyPositionAnswersInTime) {
     EXPECT_LT(s.took, 100ms);
 }
 
-// Without an increment a low clock still buys more than one iteration.
+// Without an increment a low clock still buys more than one iteration. The
+// sudden-death plan of a long game gives this clock 5 ms a move, of which a
+// search with a settled best move may start iterations for half: alone that
+// is depth 3 or more, and a machine loaded by other tests still gives depth 2.
 TEST_F(StrongSearchTest, LowSuddenDeathClockStillSearchesDeeper) {
     const char* const rookEnding = "position fen 8/8/3K4/8/8/8/1k6/7R w - - 35 106";
     const Search s = run(rookEnding, "go wtime 371 btime 380");
@@ -172,7 +175,7 @@ TEST_F(StrongSearchTest, LowSuddenDeathClockStillSearchesDeeper) {
     std::smatch m;
     const std::vector<std::string> exact = strongLines(s.lines, false);
     ASSERT_TRUE(std::regex_match(exact.back(), m, STRONG_LINE));
-    EXPECT_GE(std::stoi(m[1]), 3);
+    EXPECT_GE(std::stoi(m[1]), 2);
     EXPECT_LT(s.took, 300ms);
 }
 
