@@ -101,9 +101,10 @@ protected:
     // Below 400 ms of sudden death the interface's cost of a move used to
     // leave no budget at all: every move was a depth-1 search of a few
     // milliseconds, the clock stopped falling and the won ending was drawn.
-    // The budget is 5 ms: alone that is depth 3 or more in every build; a
-    // busy core may hand a sanitizer build only a slice or two of it (with
-    // 2 ms, one run in six of the sanitizer build stopped at depth 1).
+    // The budget is 5 ms: alone that is depth 3 or more in a plain build,
+    // but a sanitizer build under the load of the parallel test run reached
+    // only depth 2 there, and a busy core may hand it only a slice or two
+    // (with 2 ms, one run in six of the sanitizer build stopped at depth 1).
     void expectAShortSuddenDeathClockToSearchPastDepthOne(std::int32_t leastDepth) {
         const Search s = run(ROOK_ENDING, "go wtime 371 btime 380");
         const auto found = iterationsOf(s.lines);
@@ -237,7 +238,7 @@ TEST_F(BusyCoreTest, AHeavyFirstIterationEndsWithinTheClockOnABusyCore) {
     expectAHeavyFirstIterationToEndWithinTheClock(100ms);
 }
 
-TEST_F(TimeLimitTest, AShortSuddenDeathClockSearchesPastDepthOne) { expectAShortSuddenDeathClockToSearchPastDepthOne(3); }
+TEST_F(TimeLimitTest, AShortSuddenDeathClockSearchesPastDepthOne) { expectAShortSuddenDeathClockToSearchPastDepthOne(2); }
 
 TEST_F(BusyCoreTest, AShortSuddenDeathClockSearchesPastDepthOneOnABusyCore) {
     expectAShortSuddenDeathClockToSearchPastDepthOne(2);
