@@ -471,6 +471,17 @@ protected:
         agent.searchMoves = searchMoves;
         return agent.limitsForMode();
     }
+    // The limits of "go wtime T btime T [winc I binc I] [movestogo M]" in
+    // the position.
+    SearchLimits clockLimits(const std::string& fen, std::int32_t clock, std::int32_t increment,
+                             std::int32_t movesToGo) {
+        agent.setFen(fen);
+        agent.searchMode = SEARCH_TIME;
+        agent.whiteTime = agent.blackTime = clock;
+        agent.whiteIncrement = agent.blackIncrement = increment;
+        agent.movesToGo = movesToGo;
+        return agent.limitsForMode();
+    }
     SearchAgent& agent = SearchAgent::getInstance();
 };
 
@@ -642,12 +653,7 @@ TEST_F(AgentLimits, TheStrongPlanKeepsAMarginBeforeAControl) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        agent.setFen(QUEEN_UP);
-        agent.searchMode = SEARCH_TIME;
-        agent.whiteTime = c.clock;
-        agent.whiteIncrement = c.increment;
-        agent.movesToGo = c.movesToGo;
-        const StrongTimePlan plan = planStrongTime(agent.limitsForMode());
+        const StrongTimePlan plan = planStrongTime(clockLimits(QUEEN_UP, c.clock, c.increment, c.movesToGo));
         EXPECT_TRUE(plan.timed);
         EXPECT_EQ(plan.softMillis, c.soft);
         EXPECT_EQ(plan.hardMillis, c.hard);
@@ -825,12 +831,7 @@ TEST_F(AgentLimits, TheMoveOverheadIsWhatTheClockKeepsBack) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         agent.moveOverhead = c.overhead;
-        agent.setFen("4k3/8/8/8/8/8/8/Q3K3 w - - 0 30");
-        agent.searchMode = SEARCH_TIME;
-        agent.whiteTime = agent.blackTime = c.clock;
-        agent.whiteIncrement = agent.blackIncrement = 0;
-        agent.movesToGo = c.movesToGo;
-        const SearchLimits limits = agent.limitsForMode();
+        const SearchLimits limits = clockLimits("4k3/8/8/8/8/8/8/Q3K3 w - - 0 30", c.clock, 0, c.movesToGo);
         EXPECT_EQ(limits.timeLimit, c.budget);
         EXPECT_EQ(planStrongTime(limits).hardMillis, c.strongHard);
     }
