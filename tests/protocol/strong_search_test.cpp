@@ -159,6 +159,9 @@ TEST_F(StrongSearchTest, AClockAtTheReserveStillSearchesTheMove) {
 
 // The hard bound ends even the first iteration, well inside the clock.
 TEST_F(StrongSearchTest, ShortClockOnAHeavyPositionAnswersInTime) {
+    // One thread: the clock of several is the threads test's, and eight of
+    // them under ThreadSanitizer once took 106 ms here.
+    send("setoption name Threads value 1");
     const Search s = run(HEAVY_MIDDLEGAME, "go wtime 100 btime 100 winc 10 binc 10");
     expectScoredAnswer(HEAVY_MIDDLEGAME, s);
     EXPECT_LT(s.took, 100ms);
