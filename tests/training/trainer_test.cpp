@@ -235,6 +235,30 @@ TEST(TrainingTargetTest, TheResultAndTheScoreBlendByTheResultsShare) {
     EXPECT_NEAR(trainingTarget(record, 0.5), 0.5 / (1.0 + std::exp(-1.0)), 1e-6);
 }
 
+TEST(TrainingScheduleTest, TheRateDropsForTheLastThirdOrFollowsACosine) {
+    struct Case {
+        LrSchedule schedule;
+        int epochs;
+        int epoch;
+        double share; // of the base rate
+    };
+    const Case cases[] = {
+        {LrSchedule::STEP, 30, 1, 1.0},   {LrSchedule::STEP, 30, 20, 1.0},   {LrSchedule::STEP, 30, 21, 0.1},
+        {LrSchedule::STEP, 30, 30, 0.1},  {LrSchedule::STEP, 1, 1, 1.0},     {LrSchedule::STEP, 3, 2, 1.0},
+        {LrSchedule::STEP, 3, 3, 0.1},    {LrSchedule::COSINE, 30, 1, 1.0},  {LrSchedule::COSINE, 30, 30, 0.01},
+        {LrSchedule::COSINE, 3, 2, 0.505}, {LrSchedule::COSINE, 1, 1, 1.0},
+    };
+    for (const Case& c : cases) {
+        TrainSettings settings;
+        settings.schedule = c.schedule;
+        settings.epochs = c.epochs;
+        settings.learningRate = 0.002;
+        const Trainer trainer(settings, 1);
+        EXPECT_NEAR(trainer.learningRate(c.epoch), 0.002 * c.share, 1e-9)
+            << (c.schedule == LrSchedule::STEP ? "step " : "cosine ") << c.epoch << " of " << c.epochs;
+    }
+}
+
 TEST(RecordSetTest, ADirectoryIsReadWholeAndRecordsThatAreNoPositionsAreLeftOut) {
     const fs::path dir = fs::temp_directory_path() / ("quorvel-records-" + std::to_string(::getpid()));
     fs::create_directories(dir);

@@ -69,7 +69,7 @@ double Trainer::learningRate(int epoch) const {
         const double progress = settings.epochs > 1 ? double(epoch - 1) / double(settings.epochs - 1) : 0.0;
         return base * (0.01 + 0.99 * 0.5 * (1.0 + std::cos(progress * 3.14159265358979323846)));
     }
-    return epoch * 3 > settings.epochs * 2 ? base * 0.1 : base;
+    return (epoch - 1) * 3 >= settings.epochs * 2 ? base * 0.1 : base;
 }
 
 void Trainer::backward(const TrainingRecord* records, std::size_t count, Slice& slice) const {
