@@ -29,7 +29,13 @@ struct CheckpointHeader {
     double validationLoss;
 };
 
-constexpr std::size_t FEATURE_ROWS = FEATURE_BIAS / NETWORK_HIDDEN;
+// The update walks the weights in blocks of a feature row: the rows a
+// thread's positions touched are the blocks with a gradient from it.
+constexpr std::size_t BLOCK = NETWORK_HIDDEN;
+constexpr std::size_t FEATURE_ROWS = FEATURE_BIAS / BLOCK;
+constexpr std::size_t BLOCKS = (PARAMETERS + BLOCK - 1) / BLOCK;
+static_assert(FEATURE_BIAS % BLOCK == 0 && OUTPUT_WEIGHTS % BLOCK == 0 && OUTPUT_BIAS % BLOCK == 0,
+              "every block lies within one part of the layout");
 
 float sigmoid(float x) { return 1.0f / (1.0f + std::exp(-x)); }
 
@@ -117,27 +123,36 @@ void Trainer::backward(const TrainingRecord* records, std::size_t count, Slice& 
     }
 }
 
-void Trainer::update(std::size_t begin, std::size_t end, std::size_t batch, double rate) {
+void Trainer::update(std::size_t firstBlock, std::size_t endBlock, std::size_t batch, double rate) {
     const float scale = 1.0f / static_cast<float>(batch);
     const auto t = static_cast<double>(steps);
     const auto correction1 = static_cast<float>(1.0 - std::pow(ADAM_BETA1, t));
     const auto correction2 = static_cast<float>(1.0 - std::pow(ADAM_BETA2, t));
     const auto lr = static_cast<float>(rate);
     const auto decay = static_cast<float>(rate * settings.weightDecay);
-    float* w = network.weights.data();
-    for (std::size_t i = begin; i < end; ++i) {
-        float g = 0;
-        const bool featureRow = i < FEATURE_BIAS;
+    float gradient[BLOCK];
+    for (std::size_t block = firstBlock; block < endBlock; ++block) {
+        const std::size_t begin = block * BLOCK;
+        const std::size_t size = std::min(BLOCK, PARAMETERS - begin);
+        std::fill_n(gradient, size, 0.0f);
         for (Slice& slice : slices) {
-            if (featureRow && !slice.touched[i / NETWORK_HIDDEN]) continue;
-            g += slice.gradient[i];
-            slice.gradient[i] = 0;
+            if (block < FEATURE_ROWS && !slice.touched[block]) continue;
+            float* part = slice.gradient.data() + begin;
+            for (std::size_t k = 0; k < size; ++k) gradient[k] += part[k];
+            std::fill_n(part, size, 0.0f);
         }
-        g *= scale;
-        moment[i] = ADAM_BETA1 * moment[i] + (1 - ADAM_BETA1) * g;
-        velocity[i] = ADAM_BETA2 * velocity[i] + (1 - ADAM_BETA2) * g * g;
-        const float step = (moment[i] / correction1) / (std::sqrt(velocity[i] / correction2) + ADAM_EPSILON);
-        w[i] = clipWeight(i, w[i] - lr * step - decay * w[i]);
+        // A block lies within one part of the layout, so one clip holds for it.
+        const float limit = clipWeight(begin, 1e30f);
+        float* w = network.weights.data() + begin;
+        float* m = moment.data() + begin;
+        float* v = velocity.data() + begin;
+        for (std::size_t k = 0; k < size; ++k) {
+            const float g = gradient[k] * scale;
+            m[k] = ADAM_BETA1 * m[k] + (1 - ADAM_BETA1) * g;
+            v[k] = ADAM_BETA2 * v[k] + (1 - ADAM_BETA2) * g * g;
+            const float step = (m[k] / correction1) / (std::sqrt(v[k] / correction2) + ADAM_EPSILON);
+            w[k] = std::clamp(w[k] - lr * step - decay * w[k], -limit, limit);
+        }
     }
 }
 
@@ -158,7 +173,7 @@ double Trainer::trainEpoch(std::vector<TrainingRecord>& records) {
             backward(records.data() + first + begin, end - begin, slices[std::size_t(index)]);
         });
         pool.run([&](int index) {
-            update(sliceStart(PARAMETERS, parts, index), sliceStart(PARAMETERS, parts, index + 1), count, rate);
+            update(sliceStart(BLOCKS, parts, index), sliceStart(BLOCKS, parts, index + 1), count, rate);
         });
         for (Slice& slice : slices) {
             std::fill(slice.touched.begin(), slice.touched.end(), std::uint8_t{0});

@@ -63,8 +63,9 @@ private:
     };
     // Gradients of records[first, first + count) into the slice; the loss sum.
     void backward(const TrainingRecord* records, std::size_t count, Slice& slice) const;
-    // Sums the slices' gradients of [begin, end), clears them and steps those weights.
-    void update(std::size_t begin, std::size_t end, std::size_t batch, double rate);
+    // Sums the slices' gradients of the weights' blocks [firstBlock,
+    // endBlock), clears them and steps those weights.
+    void update(std::size_t firstBlock, std::size_t endBlock, std::size_t batch, double rate);
 
     TrainSettings settings;
     WorkerPool pool;
