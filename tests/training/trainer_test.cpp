@@ -162,13 +162,7 @@ TEST_F(TrainedNetworkTest, TheExportHasTheFormatsSizeHeaderAndChecksum) {
 TEST_F(TrainedNetworkTest, TheExportIsTheFloatNetInIntegers) {
     // Weights on the integers' grid export without rounding: the engine's
     // arithmetic then gives the float value up to its one division.
-    FloatNetwork onGrid = trainer->network;
-    for (std::size_t i = 0; i < network_layout::PARAMETERS; ++i) {
-        const double scale = i < network_layout::OUTPUT_WEIGHTS ? NETWORK_QA
-                             : i < network_layout::OUTPUT_BIAS  ? NETWORK_QB
-                                                                : NETWORK_QA * NETWORK_QB;
-        onGrid.weights[i] = static_cast<float>(std::round(onGrid.weights[i] * scale) / scale);
-    }
+    const FloatNetwork onGrid = trainer->network.onFileGrid();
     const std::vector<unsigned char> file = quantiseNetwork(onGrid);
     double largest = 0;
     for (const TrainingRecord& record : materialSet(50, 7)) {

@@ -83,6 +83,15 @@ void FloatNetwork::clip() {
     for (std::size_t i = 0; i < PARAMETERS; ++i) weights[i] = clipWeight(i, weights[i]);
 }
 
+FloatNetwork FloatNetwork::onFileGrid() const {
+    FloatNetwork rounded = *this;
+    for (std::size_t i = 0; i < PARAMETERS; ++i) {
+        const double scale = i < OUTPUT_WEIGHTS ? NETWORK_QA : i < OUTPUT_BIAS ? NETWORK_QB : NETWORK_QA * NETWORK_QB;
+        rounded.weights[i] = static_cast<float>(std::round(static_cast<double>(weights[i]) * scale) / scale);
+    }
+    return rounded;
+}
+
 std::uint64_t networkChecksum(const unsigned char* bytes, std::size_t size) {
     std::uint64_t hash = 0xCBF29CE484222325ull;
     for (std::size_t i = 0; i < size; ++i) hash = (hash ^ bytes[i]) * 0x100000001B3ull;

@@ -65,6 +65,11 @@ struct FloatNetwork {
     float evaluate(const Board& board) const;
     // Every weight within its clip.
     void clip();
+    // The net the integer file holds, in floats: every weight rounded to a
+    // step of its scale. Its values are the engine's up to the engine's one
+    // division, while the unrounded net's differ from them by the rounding
+    // of the output weights (1/64 a step), some 10 to 20 cp on a trained net.
+    FloatNetwork onFileGrid() const;
 
     const float* featureRow(int feature) const {
         return weights.data() + network_layout::FEATURE_WEIGHTS + std::size_t(feature) * NETWORK_HIDDEN;

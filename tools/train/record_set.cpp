@@ -47,19 +47,29 @@ bool loadFile(const std::string& path, LoadedRecords& loaded, std::string& error
 } // namespace
 
 bool loadRecords(const std::vector<std::string>& paths, LoadedRecords& loaded, std::string& error) {
+    std::vector<std::string> files;
     for (const std::string& path : paths) {
         std::error_code code;
         if (!fs::is_directory(path, code)) {
-            if (!loadFile(path, loaded, error)) return false;
+            files.push_back(path);
             continue;
         }
-        std::vector<std::string> files;
+        std::vector<std::string> inside;
         for (const auto& entry : fs::directory_iterator(path, code))
-            if (entry.is_regular_file(code) && entry.path().extension() == ".bin") files.push_back(entry.path().string());
-        std::sort(files.begin(), files.end());
-        for (const std::string& file : files)
-            if (!loadFile(file, loaded, error)) return false;
+            if (entry.is_regular_file(code) && entry.path().extension() == ".bin") inside.push_back(entry.path().string());
+        std::sort(inside.begin(), inside.end());
+        files.insert(files.end(), inside.begin(), inside.end());
     }
+    // Room for all at once: growing by doubling would need twice the data's memory.
+    std::uintmax_t bytes = 0;
+    for (const std::string& file : files) {
+        std::error_code code;
+        const std::uintmax_t size = fs::file_size(file, code);
+        if (!code) bytes += size;
+    }
+    loaded.records.reserve(loaded.records.size() + static_cast<std::size_t>(bytes / RECORD_BYTES));
+    for (const std::string& file : files)
+        if (!loadFile(file, loaded, error)) return false;
     return true;
 }
 
