@@ -69,6 +69,10 @@ struct SearchLimits {
     // iteration cannot lose on time.
     std::int32_t hardLimit = 0;
     std::uint64_t nodeLimit = 0; // 0: none; never ends the first iteration
+    // The strong search only: no new iteration starts once one has ended at
+    // this many nodes or more (0: none), so that a move costs about the same
+    // whatever the depth it reaches; nodeLimit still bounds the last one.
+    std::uint64_t softNodeLimit = 0;
     std::int32_t mateLimit = 0;  // moves of the side to move; 0: none
     // The lines the strong search shows, best first; the plain search shows one.
     std::int32_t multiPv = 1;

@@ -356,9 +356,10 @@ std::int32_t StrongSearch::iterate(const Board& position, const SearchLimits& li
 
         // 6. The ends of a search besides its limits: a single legal move
         //    under the clock, a mate within the asked number of moves, the
-        //    soft bound of the time plan.
+        //    soft node limit, the soft bound of the time plan.
         if (limits.underClock && rootMoveCount == 1) break;
         if (limits.mateLimit > 0 && bestScore > MATE_THRESHOLD && mateInMoves(bestScore) <= limits.mateLimit) break;
+        if (limits.softNodeLimit != 0 && totalNodes() >= limits.softNodeLimit) break;
         if (plan.timed && !plan.fixed && !(plan.ponder && plan.ponder->waiting())) {
             const std::int32_t drop = rootDepth > 1 ? previousScore - bestScore : 0;
             const double scale = softBoundScale(bestMoveChanges, drop);

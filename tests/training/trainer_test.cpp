@@ -1,0 +1,283 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <random>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+#include "board/board.h"
+#include "eval/network_format.h"
+#include "moves/legal_moves.h"
+#include "train/float_network.h"
+#include "train/record_set.h"
+#include "train/trainer.h"
+#include "training_record.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Positions of random games, scored by material for the side to move, the
+// result going the material's way: a set a net can learn in a few epochs.
+std::vector<TrainingRecord> materialSet(std::size_t count, std::uint64_t seed) {
+    static const int values[] = {100, 300, 300, 500, 900, 0};
+    std::mt19937_64 random(seed);
+    std::vector<TrainingRecord> records;
+    while (records.size() < count) {
+        Board board;
+        board.setStartPosition();
+        const int plies = 10 + static_cast<int>(random() % 70);
+        for (int ply = 0; ply < plies; ++ply) {
+            MoveIterator legal;
+            generateLegalMoves(board, legal);
+            if (legal.size == 0) break;
+            MoveBackup backup;
+            board.doMove(legal.moves[random() % legal.size], backup);
+            int material = 0;
+            for (Square s = 0; s < SQUARE_COUNT; ++s) {
+                const Piece piece = board.squares[s];
+                if (piece == EMPTY) continue;
+                material += (colorOf[piece] == board.sideToMove ? 1 : -1) * values[piece % 6];
+            }
+            const RecordResult result = material > 150 ? RESULT_WIN : material < -150 ? RESULT_LOSS : RESULT_DRAW;
+            if (ply % 3 == 0) records.push_back(packRecord(board, static_cast<std::int16_t>(material), result, 1));
+        }
+    }
+    records.resize(count);
+    return records;
+}
+
+TrainSettings smallSettings() {
+    TrainSettings settings;
+    settings.epochs = 12;
+    settings.batch = 512;
+    settings.learningRate = 0.005;
+    settings.seed = 5;
+    return settings;
+}
+
+// The engine's arithmetic on the exported file, as the format states it.
+double integerEvaluation(const std::vector<unsigned char>& file, const TrainingRecord& record) {
+    const auto read16 = [&](std::size_t offset) {
+        std::int16_t value;
+        std::memcpy(&value, file.data() + offset, sizeof value);
+        return value;
+    };
+    const std::size_t featureWeights = sizeof(NetworkHeader);
+    const std::size_t featureBias = featureWeights + 2ull * NETWORK_INPUTS * NETWORK_HIDDEN;
+    const std::size_t outputWeights = featureBias + 2ull * NETWORK_HIDDEN;
+    const std::size_t outputBias = outputWeights + 2ull * NETWORK_BUCKETS * 2 * NETWORK_HIDDEN;
+    const NetworkInputs inputs = inputsOf(record);
+    std::int64_t sum = 0;
+    for (int side = 0; side < 2; ++side) {
+        const std::uint16_t* features = side == 0 ? inputs.us : inputs.them;
+        for (int j = 0; j < NETWORK_HIDDEN; ++j) {
+            std::int32_t accumulator = read16(featureBias + 2ull * j);
+            for (int i = 0; i < inputs.count; ++i)
+                accumulator += read16(featureWeights + 2ull * (std::size_t(features[i]) * NETWORK_HIDDEN + j));
+            const std::int64_t a = std::clamp(accumulator, 0, NETWORK_QA);
+            const std::size_t weight = outputWeights + 2ull * (std::size_t(inputs.bucket) * 2 * NETWORK_HIDDEN +
+                                                               std::size_t(side) * NETWORK_HIDDEN + j);
+            sum += a * a * read16(weight);
+        }
+    }
+    std::int32_t bias;
+    std::memcpy(&bias, file.data() + outputBias + 4ull * inputs.bucket, sizeof bias);
+    return static_cast<double>(sum / NETWORK_QA + bias) * NETWORK_SCALE / (NETWORK_QA * NETWORK_QB);
+}
+
+// One trained net for the tests that need a net with something learned.
+class TrainedNetworkTest : public testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        records = new std::vector<TrainingRecord>(materialSet(8000, 1));
+        trainer = new Trainer(smallSettings(), 2);
+        initialLoss = trainer->loss(*records);
+        for (int epoch = 0; epoch < smallSettings().epochs; ++epoch) trainer->trainEpoch(*records);
+    }
+    static void TearDownTestSuite() {
+        delete trainer;
+        delete records;
+    }
+    void SetUp() override {
+        dir = fs::temp_directory_path() / ("quorvel-train-" + std::to_string(::getpid()));
+        fs::create_directories(dir);
+    }
+    void TearDown() override { fs::remove_all(dir); }
+
+    static std::vector<TrainingRecord>* records;
+    static Trainer* trainer;
+    static double initialLoss;
+    fs::path dir;
+};
+
+std::vector<TrainingRecord>* TrainedNetworkTest::records = nullptr;
+Trainer* TrainedNetworkTest::trainer = nullptr;
+double TrainedNetworkTest::initialLoss = 0;
+
+TEST_F(TrainedNetworkTest, TrainingLowersTheLossAndLearnsTheMaterial) {
+    const double finalLoss = trainer->loss(*records);
+    EXPECT_LT(finalLoss, initialLoss * 0.5) << "from " << initialLoss;
+    // Unseen positions: a side a rook or more ahead is valued above one a rook behind.
+    double ahead = 0, behind = 0;
+    int aheadCount = 0, behindCount = 0;
+    for (const TrainingRecord& record : materialSet(400, 99)) {
+        if (record.score >= 400) ahead += trainer->network.evaluate(record), ++aheadCount;
+        if (record.score <= -400) behind += trainer->network.evaluate(record), ++behindCount;
+    }
+    ASSERT_GT(aheadCount, 0);
+    ASSERT_GT(behindCount, 0);
+    EXPECT_GT(ahead / aheadCount, behind / behindCount + 300);
+}
+
+TEST_F(TrainedNetworkTest, TheExportHasTheFormatsSizeHeaderAndChecksum) {
+    const fs::path path = dir / "net.qvnn";
+    ASSERT_TRUE(exportNetwork(trainer->network, path.string()));
+    ASSERT_EQ(fs::file_size(path), NETWORK_FILE_BYTES);
+    std::vector<unsigned char> file(NETWORK_FILE_BYTES);
+    std::FILE* in = std::fopen(path.string().c_str(), "rb");
+    ASSERT_NE(in, nullptr);
+    ASSERT_EQ(std::fread(file.data(), 1, file.size(), in), file.size());
+    std::fclose(in);
+
+    NetworkHeader header;
+    std::memcpy(&header, file.data(), sizeof header);
+    EXPECT_EQ(std::memcmp(header.magic, NETWORK_MAGIC, 4), 0);
+    EXPECT_EQ(header.version, NETWORK_VERSION);
+    EXPECT_EQ(header.hidden, std::uint32_t(NETWORK_HIDDEN));
+    EXPECT_EQ(header.buckets, std::uint32_t(NETWORK_BUCKETS));
+    std::uint64_t checksum;
+    std::memcpy(&checksum, file.data() + file.size() - 8, 8);
+    EXPECT_EQ(checksum, networkChecksum(file.data(), file.size() - 8));
+
+}
+
+TEST_F(TrainedNetworkTest, TheExportIsTheFloatNetInIntegers) {
+    // Weights on the integers' grid export without rounding: the engine's
+    // arithmetic then gives the float value up to its one division.
+    const FloatNetwork onGrid = trainer->network.onFileGrid();
+    const std::vector<unsigned char> file = quantiseNetwork(onGrid);
+    double largest = 0;
+    for (const TrainingRecord& record : materialSet(50, 7)) {
+        const double exact = onGrid.evaluate(record);
+        largest = std::max(largest, std::abs(exact));
+        EXPECT_NEAR(integerEvaluation(file, record), exact, 0.1) << recordToFen(record);
+    }
+    EXPECT_GT(largest, 50.0) << "a net that values everything alike shows no fault of the layout";
+}
+
+TEST_F(TrainedNetworkTest, ACheckpointReloadsToTheSameNetAndTrainsOnAlike) {
+    const fs::path path = dir / "checkpoint.bin";
+    ASSERT_TRUE(trainer->saveCheckpoint(path.string(), 0.1, 0.2));
+    Trainer reloaded(smallSettings(), 3);
+    std::string error;
+    ASSERT_TRUE(reloaded.loadCheckpoint(path.string(), error)) << error;
+    EXPECT_EQ(reloaded.epochsDone, trainer->epochsDone);
+    EXPECT_EQ(reloaded.steps, trainer->steps);
+    for (const TrainingRecord& record : materialSet(20, 3))
+        EXPECT_EQ(reloaded.network.evaluate(record), trainer->network.evaluate(record));
+
+    // The optimizer's state came back too: one more epoch moves both alike.
+    Trainer original(smallSettings(), 2);
+    ASSERT_TRUE(original.loadCheckpoint(path.string(), error));
+    std::vector<TrainingRecord> a = *records, b = *records;
+    original.trainEpoch(a);
+    reloaded.trainEpoch(b);
+    for (const TrainingRecord& record : materialSet(20, 4))
+        EXPECT_NEAR(reloaded.network.evaluate(record), original.network.evaluate(record), 0.01);
+
+    // Not a checkpoint: refused, the trainer left as it was.
+    const fs::path net = dir / "net.qvnn";
+    ASSERT_TRUE(exportNetwork(trainer->network, net.string()));
+    EXPECT_FALSE(reloaded.loadCheckpoint(net.string(), error));
+    EXPECT_EQ(reloaded.epochsDone, trainer->epochsDone + 1);
+}
+
+TEST(FloatNetworkTest, WeightsBeyondTheClipExportWithoutWrapping) {
+    FloatNetwork network;
+    network.initialise(1);
+    network.weights[network_layout::FEATURE_WEIGHTS] = 1000.0f;
+    network.weights[network_layout::OUTPUT_WEIGHTS] = -5.0f;
+    network.clip();
+    const std::vector<unsigned char> bytes = quantiseNetwork(network);
+    ASSERT_EQ(bytes.size(), NETWORK_FILE_BYTES);
+    std::int16_t feature, output;
+    std::memcpy(&feature, bytes.data() + sizeof(NetworkHeader), 2);
+    std::memcpy(&output, bytes.data() + sizeof(NetworkHeader) + 2 * network_layout::OUTPUT_WEIGHTS, 2);
+    EXPECT_EQ(feature, std::lround(MAX_FEATURE_WEIGHT * NETWORK_QA));
+    EXPECT_EQ(output, std::lround(-MAX_OUTPUT_WEIGHT * NETWORK_QB));
+    EXPECT_LE(std::abs(output), 127); // the engine's 16-bit product of an activation and a weight
+}
+
+TEST(TrainingTargetTest, TheResultAndTheScoreBlendByTheResultsShare) {
+    TrainingRecord record{};
+    record.score = 0;
+    record.result = RESULT_WIN;
+    EXPECT_FLOAT_EQ(trainingTarget(record, 0.0), 0.5f);
+    EXPECT_FLOAT_EQ(trainingTarget(record, 1.0), 1.0f);
+    EXPECT_FLOAT_EQ(trainingTarget(record, 0.3), 0.65f);
+    record.score = 400;
+    record.result = RESULT_LOSS;
+    EXPECT_NEAR(trainingTarget(record, 0.0), 1.0 / (1.0 + std::exp(-1.0)), 1e-6);
+    EXPECT_NEAR(trainingTarget(record, 0.5), 0.5 / (1.0 + std::exp(-1.0)), 1e-6);
+}
+
+TEST(TrainingScheduleTest, TheRateDropsForTheLastThirdOrFollowsACosine) {
+    struct Case {
+        LrSchedule schedule;
+        int epochs;
+        int epoch;
+        double share; // of the base rate
+    };
+    const Case cases[] = {
+        {LrSchedule::STEP, 30, 1, 1.0},   {LrSchedule::STEP, 30, 20, 1.0},   {LrSchedule::STEP, 30, 21, 0.1},
+        {LrSchedule::STEP, 30, 30, 0.1},  {LrSchedule::STEP, 1, 1, 1.0},     {LrSchedule::STEP, 3, 2, 1.0},
+        {LrSchedule::STEP, 3, 3, 0.1},    {LrSchedule::COSINE, 30, 1, 1.0},  {LrSchedule::COSINE, 30, 30, 0.01},
+        {LrSchedule::COSINE, 3, 2, 0.505}, {LrSchedule::COSINE, 1, 1, 1.0},
+    };
+    for (const Case& c : cases) {
+        TrainSettings settings;
+        settings.schedule = c.schedule;
+        settings.epochs = c.epochs;
+        settings.learningRate = 0.002;
+        const Trainer trainer(settings, 1);
+        EXPECT_NEAR(trainer.learningRate(c.epoch), 0.002 * c.share, 1e-9)
+            << (c.schedule == LrSchedule::STEP ? "step " : "cosine ") << c.epoch << " of " << c.epochs;
+    }
+}
+
+TEST(RecordSetTest, ADirectoryIsReadWholeAndRecordsThatAreNoPositionsAreLeftOut) {
+    const fs::path dir = fs::temp_directory_path() / ("quorvel-records-" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    std::vector<TrainingRecord> written = materialSet(300, 2);
+    TrainingRecord kingless = written[0];
+    kingless.pieces[0] = 0xFF; // no piece on occupied squares
+    written.push_back(kingless);
+    for (const char* name : {"data-0.bin", "data-1.bin"}) {
+        std::FILE* file = std::fopen((dir / name).string().c_str(), "wb");
+        ASSERT_NE(file, nullptr);
+        writeRecords(file, written.data(), written.size());
+        std::fclose(file);
+    }
+    LoadedRecords loaded;
+    std::string error;
+    ASSERT_TRUE(loadRecords({dir.string()}, loaded, error)) << error;
+    EXPECT_EQ(loaded.files, 2u);
+    EXPECT_EQ(loaded.records.size(), 600u);
+    EXPECT_EQ(loaded.rejected, 2u);
+
+    const std::vector<TrainingRecord> heldOut = holdOut(loaded.records, 0.1, 3);
+    EXPECT_EQ(heldOut.size(), 60u);
+    EXPECT_EQ(loaded.records.size(), 540u);
+    EXPECT_FALSE(loadRecords({(dir / "missing.bin").string()}, loaded, error));
+    fs::remove_all(dir);
+}
+
+} // namespace
