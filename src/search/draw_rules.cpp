@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/keys.h"
 #include "moves/legal_moves.h"
 #include "search/score.h"
 
@@ -17,6 +18,30 @@ bool isDrawByRule(const Board& board) {
         if (repeats >= 2) return true;
     }
     return board.halfMoveClock > 99;
+}
+
+bool isGameDrawn(const Board& board) {
+    if (isDrawByRule(board)) return true;
+    // Only the first position after the last pawn move can hold a double step.
+    const int first = board.moveCounter - board.pliesSinceIrreversible;
+    if (board.pliesSinceIrreversible < 4 || board.pliesSinceIrreversible >= KEY_HISTORY_SIZE || first < 1) return false;
+    const Color mover = board.sideToMove;
+    // The pawn that stepped stands on its fourth rank, seen from its side.
+    const int rank = mover == BLACK ? 3 : 4;
+    const Bitboard takers = board.pieceBitboards[pieceOf[mover][PAWN]];
+    for (int file = 0; file < FILE_COUNT; ++file) {
+        if ((board.historyAt(first) ^ enPassantKeys[file]) != board.key) continue;
+        const Square stepped = static_cast<Square>(rank * 8 + file);
+        Bitboard beside = 0;
+        if (file > 0) beside |= squareBits[stepped - 1];
+        if (file < FILE_COUNT - 1) beside |= squareBits[stepped + 1];
+        if (beside & takers) return false;
+        int repeats = 1;
+        for (int i = first + 1; i < board.moveCounter; ++i)
+            if (board.historyAt(i) == board.key) ++repeats;
+        return repeats >= 2;
+    }
+    return false;
 }
 
 std::int32_t ruleDrawScore(const Board& board, std::int32_t ply) {

@@ -9,6 +9,11 @@
 #include "board/board.h"
 
 bool isDrawByRule(const Board& board);
+// The draw as the game's rules and an interface judge it: isDrawByRule, but a
+// position just after a double step repeats one without it when no pawn
+// stands beside the one that stepped, for then no capture en passant was
+// possible, while the key tells the two apart.
+bool isGameDrawn(const Board& board);
 // The score of a position isDrawByRule found drawn: 0, unless the fifty-move
 // count ran out with the side to move checkmated, which is a mate at `ply`
 // (counted as the plain search counts it: 0 at the root's children).

@@ -157,7 +157,7 @@ PvLine StrongSearch::shownPv(const PvLine& pv) const {
         MoveBackup backup;
         board.doMove(pv.moves[i], backup);
         shown.moves[shown.size++] = pv.moves[i];
-        if (isDrawByRule(board)) break;
+        if (isGameDrawn(board)) break;
     }
     return shown;
 }
@@ -171,7 +171,7 @@ Move StrongSearch::ponderMove() const {
     Board board = rootBoard;
     MoveBackup backup;
     board.doMove(bestMove, backup);
-    if (isDrawByRule(board)) return EMPTY_MOVE;
+    if (isGameDrawn(board)) return EMPTY_MOVE;
     const StrongProbe hit = table.probe(board.getKey(), 1);
     if (!hit.found || hit.move.isEmpty()) return EMPTY_MOVE;
     MoveIterator legal;

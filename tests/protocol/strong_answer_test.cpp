@@ -52,7 +52,7 @@ protected:
             const std::vector<std::string> pv = legal::pvOf(line);
             for (std::size_t i = 0; i < pv.size(); ++i) {
                 ASSERT_TRUE(legal::play(*board, pv[i])) << line;
-                if (isDrawByRule(*board)) {
+                if (isGameDrawn(*board)) {
                     EXPECT_EQ(i + 1, pv.size()) << "the line goes on after a draw: " << line;
                     break;
                 }
@@ -265,6 +265,10 @@ TEST_F(StrongAnswerTest, NoLineGoesPastAThirdOccurrence) {
         "c1b2 c7c5 d1d2 e8g8 f3h4 f5e6 e2e4 d5b4 a2a3 b8c6 a3b4 c6d4 b2d4 d8d4 d2d4 g7d4 a1a5 c5b4 h4f3 f8d8 f3d4 "
         "d8d4 e4e5 e6b3 g2b7 a8d8 f2f4 d4d7 b7e4 d7d4 e4g2 d4c4 e1g1 c4c7 g2e4 b3e6 g1f2 b4b3 f1e1 d8b8 b1d2 b3b2 "
         "e1b1 g8g7 f2e3 b8b4 a5a6 g7h7 e3f2 h7g7 f2e3 g7h7 e3f2 h6h5 f2f3 h7g7 h2h4 g7h7 f3f2 h7g7 f2f3 e6g4",
+        // The position after f2-f4 comes back with no pawn able to take en
+        // passant: b3c2 makes its third occurrence, though its key was the
+        // double step's.
+        "position fen r7/5p2/1k2n1p1/1p2P2p/1P1p1P1P/6P1/1BK5/2R5 b - f3 0 50 moves a8a4 c2b3 a4a8 b3c2 a8a4",
     };
     for (const std::string& position : positions) {
         for (const char* go : {"go depth 6", "go depth 10", "go movetime 300"}) {
