@@ -12,7 +12,10 @@
 #include <string>
 #include <vector>
 
+#include "core/string_util.h"
+#include "eval/network.h"
 #include "random_network.h"
+#include "search/strong_search.h"
 #include "search_session.h"
 
 namespace {
@@ -29,6 +32,9 @@ protected:
         ASSERT_TRUE(test::writeNetworkFile(path("first.qvnn"), *test::randomNetwork(101)));
         ASSERT_TRUE(test::writeNetworkFile(path("second.qvnn"), *test::randomNetwork(102)));
         send("setoption name Search value Strong");
+        // One thread: the helpers' share of the table would make the
+        // scores differ from run to run.
+        send("setoption name Threads value 1");
     }
     void TearDown() override {
         std::error_code ignored;
@@ -88,6 +94,25 @@ TEST_F(EvalFileTest, ANetworkFileChangesTheEvaluationAndAnEmptyNameGoesBack) {
     }
 }
 
+// The engine under test may be another build (the 32-bit one, through
+// QUORVEL_BINARY) and run other loops than this program: the score is the
+// same.
+TEST_F(EvalFileTest, TheEngineScoresAsThisBuildDoesWithTheSameNetwork) {
+    send("setoption name EvalFile value " + path("first.qvnn"));
+    const std::int64_t engineScore = evaluation();
+
+    useNetwork(test::randomNetwork(101));
+    auto state = std::make_unique<StrongState>(1);
+    std::atomic<bool> searching{true};
+    StrongSearch search(searching, *state);
+    search.uciOutput = false;
+    Board board;
+    board.loadFromFen(substringAfter(POSITION, "position fen "));
+    const std::int32_t score = search.iterate(board, depthLimits(1));
+    useBuiltInNetwork();
+    EXPECT_EQ(engineScore, score);
+}
+
 TEST_F(EvalFileTest, AFileThatIsNoNetworkGetsOneInfoLineAndTheNetworkInUseStays) {
     struct Case {
         const char* name;
@@ -95,7 +120,7 @@ TEST_F(EvalFileTest, AFileThatIsNoNetworkGetsOneInfoLineAndTheNetworkInUseStays)
     };
     const Case cases[] = {
         {"missing", path("missing.qvnn")},
-        {"short", damaged("short.qvnn", [](std::vector<char>& b) { b.resize(b.size() - 100); })},
+        {"short", damaged("short.qvnn", [](std::vector<char>& b) { b.resize(b.size() / 2); })},
         {"bad magic", damaged("magic.qvnn", [](std::vector<char>& b) { b[1] = 'X'; })},
         {"bad checksum", damaged("checksum.qvnn", [](std::vector<char>& b) { b[b.size() / 2] ^= 4; })},
         {"a directory", directory.string()},
