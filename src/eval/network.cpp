@@ -4,6 +4,7 @@
 #include <fstream>
 
 #include "eval/embedded_network.h"
+#include "eval/network_kernels.h"
 
 namespace {
 
@@ -147,6 +148,11 @@ std::vector<unsigned char> networkBytes(const Network& network) {
     for (std::int32_t b : network.outputBias) out.i32(b);
     out.u64(networkChecksum(bytes.data(), bytes.size()));
     return bytes;
+}
+
+void initNetworks() {
+    choice();
+    fastestKernels();
 }
 
 const Network* currentNetwork() { return choice().active; }

@@ -41,6 +41,11 @@ std::vector<unsigned char> networkBytes(const Network& network);
 // FNV-1a, the file's checksum.
 std::uint64_t networkChecksum(const unsigned char* bytes, std::size_t size);
 
+// Reads the built-in network and chooses the loops of the evaluation, so
+// that no search has to: once, at start-up. The functions below do it on
+// their first call otherwise.
+void initNetworks();
+
 // The network in use: the built-in one unless a file was loaded; null when
 // neither exists, and the strong evaluation is the hand-crafted one.
 const Network* currentNetwork();

@@ -142,6 +142,15 @@ std::vector<const NetworkKernels*> availableKernels() {
 }
 
 const NetworkKernels& fastestKernels() {
-    static const NetworkKernels* const fastest = availableKernels().back();
+    // Without the list: the first call may come from a search, which
+    // allocates nothing.
+    static const NetworkKernels* const fastest = [] {
+#ifdef QUORVEL_X86_KERNELS
+        __builtin_cpu_init();
+        if (__builtin_cpu_supports("avx2")) return &AVX2_KERNELS;
+        if (__builtin_cpu_supports("sse2")) return &SSE2_KERNELS;
+#endif
+        return &PLAIN_KERNELS;
+    }();
     return *fastest;
 }

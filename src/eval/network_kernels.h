@@ -31,5 +31,5 @@ struct NetworkKernels {
 const NetworkKernels& plainKernels();
 // Every version this build has that this processor runs, the plain one first.
 std::vector<const NetworkKernels*> availableKernels();
-// The last of those: the fastest.
+// The last of those: the fastest. Chosen on the first call.
 const NetworkKernels& fastestKernels();
