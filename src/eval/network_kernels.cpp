@@ -13,15 +13,17 @@ constexpr int HIDDEN = NETWORK_HIDDEN;
 constexpr int REGISTERS = sizeof(void*) == 8 ? 16 : 8;
 static_assert(HIDDEN % (16 * REGISTERS) == 0, "the SIMD loops take the hidden layer in whole blocks");
 
+// Row by row, which the compiler can vectorise; in 16 bits and modular, as
+// the SIMD additions are.
 void plainAccumulate(std::int16_t* out, const std::int16_t* in, const std::int16_t* const* added, int addedCount,
                      const std::int16_t* const* removed, int removedCount) {
-    for (int i = 0; i < HIDDEN; ++i) {
-        int v = in[i];
-        for (int a = 0; a < addedCount; ++a) v += added[a][i];
-        for (int r = 0; r < removedCount; ++r) v -= removed[r][i];
-        // Modular, as the SIMD additions are.
-        out[i] = static_cast<std::int16_t>(v);
-    }
+    std::int16_t v[HIDDEN];
+    for (int i = 0; i < HIDDEN; ++i) v[i] = in[i];
+    for (int a = 0; a < addedCount; ++a)
+        for (int i = 0; i < HIDDEN; ++i) v[i] = static_cast<std::int16_t>(v[i] + added[a][i]);
+    for (int r = 0; r < removedCount; ++r)
+        for (int i = 0; i < HIDDEN; ++i) v[i] = static_cast<std::int16_t>(v[i] - removed[r][i]);
+    for (int i = 0; i < HIDDEN; ++i) out[i] = v[i];
 }
 
 std::int64_t plainOutputSum(const std::int16_t* us, const std::int16_t* them, const std::int16_t* weights) {
