@@ -166,7 +166,7 @@ bool isKnownDraw(const Board& board, const MaterialCount& m) {
            wrongBishopRookPawns(board, m, WHITE) || wrongBishopRookPawns(board, m, BLACK);
 }
 
-std::int32_t endgameScale(const Board& board, const MaterialCount& m, Color strong) {
+std::int32_t materialScale(const MaterialCount& m, Color strong) {
     const Color weak = strong ^ 1;
     if (m.count[strong][PAWN] == 0) {
         const std::int32_t strongUnits = nonPawnUnits(m, strong);
@@ -175,6 +175,11 @@ std::int32_t endgameScale(const Board& board, const MaterialCount& m, Color stro
         if (strongUnits == 6 && m.count[strong][KNIGHT] == 2) return m.count[weak][PAWN] ? SCALE_FULL / 4 : 0;
         if (strongUnits - nonPawnUnits(m, weak) <= 3) return SCALE_FULL / 4;
     }
+    return SCALE_FULL;
+}
+
+std::int32_t endgameScale(const Board& board, const MaterialCount& m, Color strong) {
+    if (const std::int32_t scale = materialScale(m, strong); scale != SCALE_FULL) return scale;
     const bool bishopsOnly = m.count[WHITE][BISHOP] == 1 && m.count[BLACK][BISHOP] == 1 &&
                              nonPawnUnits(m, WHITE) == 3 && nonPawnUnits(m, BLACK) == 3;
     if (bishopsOnly) {

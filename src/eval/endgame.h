@@ -28,6 +28,9 @@ bool isKnownDraw(const Board& board, const MaterialCount& material);
 // the side without pawns is at most a minor piece up, half with bishops of
 // opposite colours and nothing else but pawns.
 std::int32_t endgameScale(const Board& board, const MaterialCount& material, Color strong);
+// Its part that the material alone decides, for the side ahead without
+// pawns: all of SCALE_FULL otherwise.
+std::int32_t materialScale(const MaterialCount& material, Color strong);
 
 // For the side whose opponent has only the king left and who has the
 // material to mate it: a bonus, from that side's point of view, for the bare

@@ -235,16 +235,61 @@ const EvaluateFunction evaluateFunction = processorHasPopcount() ? evaluateWithP
 
 #endif
 
-} // namespace
-
-StrongEvaluator::StrongEvaluator() = default;
-
-std::int32_t StrongEvaluator::evaluate(const Board& board) {
+std::int32_t handCrafted(PawnTable& pawnTable, const Board& board) {
 #ifdef QUORVEL_POPCOUNT_DISPATCH
     return evaluateFunction(pawnTable, board);
 #else
     return evaluatePosition<false>(pawnTable, board);
 #endif
+}
+
+// The fifty-move counter's plies at which a network's value is halved: the
+// value falls evenly from the last capture or pawn move on, so that the
+// side ahead prefers the moves that make progress.
+constexpr std::int32_t FIFTY_MOVE_DAMPING_PLIES = 100;
+
+} // namespace
+
+StrongEvaluator::StrongEvaluator() = default;
+
+std::int32_t StrongEvaluator::withEndgameRules(const Board& board, std::int32_t value) {
+    const std::int32_t plies = std::min(board.halfMoveClock, FIFTY_MOVE_DAMPING_PLIES);
+    value = value * (2 * FIFTY_MOVE_DAMPING_PLIES - plies) / (2 * FIFTY_MOVE_DAMPING_PLIES);
+    // Every rule below needs a side without pawns.
+    if (board.pieceBitboards[WHITE_PAWN] && board.pieceBitboards[BLACK_PAWN]) return value;
+    MaterialCount material{};
+    for (Color c = WHITE; c <= BLACK; ++c)
+        for (PieceType t = PAWN; t < KING; ++t) material.count[c][t] = popCount(board.pieceBitboards[pieceOf[c][t]]);
+    if (isKnownDraw(board, material)) return 0;
+    if (Color mating; isBishopAndKnightMate(material, mating)) {
+        const std::int32_t score = bishopAndKnightMateScore(board, mating);
+        return board.sideToMove == mating ? score : -score;
+    }
+    std::int32_t white = board.sideToMove == WHITE ? value : -value;
+    white = white * materialScale(material, white >= 0 ? WHITE : BLACK) / SCALE_FULL;
+    white += loneKingBonus(board, material, WHITE) - loneKingBonus(board, material, BLACK);
+    return board.sideToMove == WHITE ? white : -white;
+}
+
+std::int32_t StrongEvaluator::evaluate(const Board& board) {
+    const Network* chosen = currentNetwork();
+    if (!chosen) return handCrafted(pawnTable, board);
+    const NetworkKernels& fastest = fastestKernels();
+    refreshAccumulator(*chosen, fastest, board.pieceBitboards, scratch);
+    return withEndgameRules(board, networkValue(*chosen, fastest, scratch, board));
+}
+
+void StrongEvaluator::startSearch(const Board& root) {
+    network = currentNetwork();
+    if (!network) return;
+    kernels = &fastestKernels();
+    accumulators.reset(*network, *kernels, root);
+}
+
+std::int32_t StrongEvaluator::evaluateInSearch(const Board& board) {
+    if (!network) return handCrafted(pawnTable, board);
+    assert(accumulators.holds(board));
+    return withEndgameRules(board, networkValue(*network, *kernels, accumulators.current(), board));
 }
 
 void StrongEvaluator::clear() { pawnTable.clear(); }

@@ -79,6 +79,7 @@ StrongBound boundFor(std::int32_t best, std::int32_t originalAlpha, std::int32_t
 }
 
 static_assert(MAX_STRONG_DEPTH < MAX_PLY, "the deepest iteration must fit the search's stacks");
+static_assert(MAX_PLY < ACCUMULATOR_PLIES, "the deepest line must fit the evaluation's accumulators");
 
 } // namespace
 
@@ -214,6 +215,7 @@ std::int32_t StrongSearch::iterate(const Board& position, const SearchLimits& li
     // 1. Own copy of the position; limits and counters for this search.
     Board board = position;
     rootBoard = position;
+    evaluator.startSearch(board);
     startTime = wallMicros();
     // A helper searches until the main search stops it.
     plan = isHelper ? StrongTimePlan{} : planStrongTime(limits);
@@ -259,7 +261,7 @@ std::int32_t StrongSearch::iterate(const Board& position, const SearchLimits& li
     }
     // The root's static evaluation, for the "improving" test two plies down.
     const bool rootInCheck = board.isAttacked(board.sideToMove, KING);
-    const std::int32_t rootEval = evaluator.evaluate(board);
+    const std::int32_t rootEval = evaluator.evaluateInSearch(board);
     frames[0].staticEval = rootInCheck ? matedAt(0) : rootEval;
     // The answer of last resort: the first move in that order, scored by the evaluation.
     bestMove = rootMoves[0].move;
@@ -395,6 +397,7 @@ std::int32_t StrongSearch::rootSearch(Board& board, std::int32_t depth, std::int
         frames[0].move = root.move;
         frames[0].movedPiece = board.squares[root.move.from];
         board.doMove(root.move, backup);
+        evaluator.afterMove(board);
         ++nodes;
         const bool givesCheck = board.isAttacked(board.sideToMove, KING);
         const std::int32_t newDepth = depth - 1 + (givesCheck ? 1 : 0);
@@ -423,6 +426,7 @@ std::int32_t StrongSearch::rootSearch(Board& board, std::int32_t depth, std::int
             }
         }
         board.undoMove(backup);
+        evaluator.afterUndo();
         root.subtreeNodes = nodes - before;
         // A result that arrives after the stop is never accepted.
         if (stopped) break;
@@ -471,7 +475,7 @@ std::int32_t StrongSearch::search(Board& board, std::int32_t alpha, std::int32_t
 
     // 3. Repetition and fifty-move draws; the deepest ply gives the evaluation.
     if (board.halfMoveClock > 99 || isRepetition(board, ply)) return ruleDrawScore(board, ply - 1);
-    if (ply >= MAX_PLY) return evaluator.evaluate(board);
+    if (ply >= MAX_PLY) return evaluator.evaluateInSearch(board);
 
     // 4. Mate distance pruning: no line from here can beat a mate already
     //    found nearer the root.
@@ -494,7 +498,7 @@ std::int32_t StrongSearch::search(Board& board, std::int32_t alpha, std::int32_t
     std::int32_t eval;
     if (inCheck) eval = matedAt(ply);
     else if (hit.found) eval = hit.staticEval;
-    else eval = evaluator.evaluate(board);
+    else eval = evaluator.evaluateInSearch(board);
     frames[ply].staticEval = eval;
     const bool improving = !inCheck && ply >= 2 && eval > frames[ply - 2].staticEval;
     // A table bound may say more than the evaluation.
@@ -521,9 +525,11 @@ std::int32_t StrongSearch::search(Board& board, std::int32_t alpha, std::int32_t
             frames[ply].move = EMPTY_MOVE;
             frames[ply].movedPiece = EMPTY;
             board.doNullMove(backup);
+            evaluator.afterMove(board);
             PvLine ignored;
             std::int32_t s = -search(board, -beta, -beta + 1, depth - 1 - r, ply + 1, !cutNode, ignored);
             board.undoNullMove(backup);
+            evaluator.afterUndo();
             if (stopped) return 0;
             if (s >= beta) return isMateScore(s) ? beta : s;
         }
@@ -577,6 +583,7 @@ std::int32_t StrongSearch::search(Board& board, std::int32_t alpha, std::int32_t
         frames[ply].move = move;
         frames[ply].movedPiece = board.squares[move.from];
         board.doMove(move, backup);
+        evaluator.afterMove(board);
         const bool givesCheck = board.isAttacked(board.sideToMove, KING);
         // 12. Check extension (removing it: 0 +- 61 Elo).
         const std::int32_t newDepth = depth - 1 + (givesCheck && ply < 2 * rootDepth ? 1 : 0);
@@ -606,6 +613,7 @@ std::int32_t StrongSearch::search(Board& board, std::int32_t alpha, std::int32_t
                 s = -search(board, -beta, -alpha, newDepth, ply + 1, false, childLine);
         }
         board.undoMove(backup);
+        evaluator.afterUndo();
         if (stopped) return 0;
 
         if (s > best) {
@@ -639,7 +647,7 @@ std::int32_t StrongSearch::quiescence(Board& board, std::int32_t alpha, std::int
     seldepth = std::max(seldepth, ply);
     if (shouldStop()) return 0;
     if (board.halfMoveClock > 99 || isRepetition(board, ply)) return ruleDrawScore(board, ply - 1);
-    if (ply >= MAX_PLY) return evaluator.evaluate(board);
+    if (ply >= MAX_PLY) return evaluator.evaluateInSearch(board);
 
     const bool pvNode = beta - alpha > 1;
     const Key key = board.getKey();
@@ -653,7 +661,7 @@ std::int32_t StrongSearch::quiescence(Board& board, std::int32_t alpha, std::int
     std::int32_t best = matedAt(ply);
     std::int32_t eval = 0;
     if (!inCheck) {
-        eval = hit.found ? hit.staticEval : evaluator.evaluate(board);
+        eval = hit.found ? hit.staticEval : evaluator.evaluateInSearch(board);
         best = eval;
         if (best >= beta) return best;
         alpha = std::max(alpha, best);
@@ -679,8 +687,10 @@ std::int32_t StrongSearch::quiescence(Board& board, std::int32_t alpha, std::int
         frames[ply].move = move;
         frames[ply].movedPiece = board.squares[move.from];
         board.doMove(move, backup);
+        evaluator.afterMove(board);
         const std::int32_t s = -quiescence(board, -beta, -alpha, ply + 1, childLine);
         board.undoMove(backup);
+        evaluator.afterUndo();
         if (stopped) return 0;
         if (s > best) {
             best = s;

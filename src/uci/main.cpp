@@ -5,6 +5,7 @@
 #include "core/line_attacks.h"
 #include "core/output.h"
 #include "core/random.h"
+#include "eval/network.h"
 #include "search/search_agent.h"
 #include "uci/uci.h"
 
@@ -16,10 +17,12 @@ int main() {
     std::cin.rdbuf()->pubsetbuf(nullptr, 0);
 
     // 2. The keys must exist before the agent's board computes its key, the
-    //    attack tables before anything asks for an attack.
+    //    attack tables before anything asks for an attack; the built-in
+    //    network is read before any search.
     seedRandom();
     initKeys();
     initLineAttacks();
+    initNetworks();
 
     // 3.-7. The agent with its board and default table, the front end and its options.
     SearchAgent& agent = SearchAgent::getInstance();

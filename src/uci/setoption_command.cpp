@@ -2,6 +2,7 @@
 #include <exception>
 
 #include "core/string_util.h"
+#include "eval/network.h"
 #include "search/search_agent.h"
 #include "uci/uci.h"
 
@@ -21,6 +22,25 @@ void storeValue(Uci& uci, const std::string& name, const std::string& value) {
         if (option && option->getName() == name) option->setValue(withinRange(*option, value));
 }
 
+// The network of the strong evaluation: the file named, or the built-in one
+// for an empty name. A file that is no network leaves the one in use, and
+// the option the name it had. A new network makes the strong search forget
+// its table, whose static evaluations are the old network's.
+void applyEvalFile(Uci& uci, SearchAgent& agent, const std::string& previous) {
+    // The searches read the network when they start: none may run meanwhile.
+    agent.waitForSearch();
+    const std::string path = uci.getOption("EvalFile").getValue();
+    std::string fault;
+    if (path.empty() || path == EMPTY_TEXT) {
+        useBuiltInNetwork();
+    } else if (!useNetworkFile(path, fault)) {
+        uci.print("info string EvalFile " + path + ": " + fault + "; the network in use is kept");
+        storeValue(uci, "EvalFile", previous);
+        return;
+    }
+    agent.clearHash();
+}
+
 } // namespace
 
 // "setoption name NAME [value VALUE]": stores the value in every option of that
@@ -31,6 +51,7 @@ void setoptionCommand(Uci& uci) {
     std::string name;
     const std::string previousHash = uci.getOption("Hash").getValue();
     const std::string previousSearch = uci.getOption("Search").getValue();
+    const std::string previousEvalFile = uci.getOption("EvalFile").getValue();
     try {
         const std::string line = uci.getCommand();
         name = substringBetween(line, "setoption name ", " value");
@@ -54,4 +75,5 @@ void setoptionCommand(Uci& uci) {
     // A table that cannot be had leaves the one the engine had, and the option says so.
     if (name == "Hash" && !agent.setHashSize(stringToInt(uci.getOption("Hash").getValue())))
         storeValue(uci, name, previousHash);
+    if (name == "EvalFile") applyEvalFile(uci, agent, previousEvalFile);
 }

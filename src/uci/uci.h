@@ -33,8 +33,13 @@ extern const std::string engineBanner;
 std::int32_t cpuCount();
 
 // The options the engine registers at start-up, created on the heap for the
-// front end to own: "Hash", "Threads", "Clear Hash" and "Search".
+// front end to own: "Hash", "Threads", "Clear Hash", "Search", "Ponder",
+// "MultiPV", "Move Overhead" and "EvalFile".
 std::vector<UciOption*> engineOptions();
+
+// A text option's way of saying "nothing": its default, and a value that
+// interfaces send back for it.
+inline const std::string EMPTY_TEXT = "<empty>";
 
 // The protocol front end: reads one command line at a time and carries it out.
 // It parses text and calls the search agent; it holds no chess logic.

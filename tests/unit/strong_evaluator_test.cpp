@@ -14,39 +14,8 @@
 namespace {
 
 using test::fromFen;
+using test::mirrored;
 using test::squareSet;
-
-// The colour-mirrored twin: ranks flipped, colours swapped, the other side to
-// move, castling and en passant mirrored. It must score the same for the
-// side to move.
-std::string mirrored(const std::string& fen) {
-    std::istringstream in(fen);
-    std::string placement, side, castling, enPassant, rest;
-    in >> placement >> side >> castling >> enPassant;
-    std::getline(in, rest);
-    auto swapCase = [](std::string text) {
-        for (char& ch : text) ch = std::isupper(static_cast<unsigned char>(ch)) ? static_cast<char>(std::tolower(ch))
-                                                                               : static_cast<char>(std::toupper(ch));
-        return text;
-    };
-    std::string flipped;
-    for (std::size_t end = placement.size(); end != std::string::npos;) {
-        const std::size_t slash = placement.rfind('/', end - 1);
-        const std::size_t begin = slash == std::string::npos ? 0 : slash + 1;
-        if (!flipped.empty()) flipped += '/';
-        flipped += placement.substr(begin, end - begin);
-        end = slash;
-    }
-    std::string rights;
-    if (castling == "-") rights = "-";
-    else
-        for (char wanted : std::string("KQkq"))
-            if (castling.find(static_cast<char>(std::isupper(wanted) ? std::tolower(wanted) : std::toupper(wanted))) !=
-                std::string::npos)
-                rights += wanted;
-    if (enPassant != "-") enPassant[1] = enPassant[1] == '3' ? '6' : '3';
-    return swapCase(flipped) + (side == "w" ? " b " : " w ") + rights + " " + enPassant + rest;
-}
 
 TEST(StrongEvaluatorMirror, MirrorsTheFenText) {
     EXPECT_EQ(mirrored("r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w Kq - 0 1"),

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -63,6 +65,38 @@ inline std::vector<std::string> nonCaptures(const Board& board) {
     MoveIterator list;
     board.generateNonCaptures(list, board.sideToMove);
     return texts(list);
+}
+
+// The colour-mirrored twin: ranks flipped, colours swapped, the other side to
+// move, castling and en passant mirrored. It must score the same for the
+// side to move.
+inline std::string mirrored(const std::string& fen) {
+    std::istringstream in(fen);
+    std::string placement, side, castling, enPassant, rest;
+    in >> placement >> side >> castling >> enPassant;
+    std::getline(in, rest);
+    auto swapCase = [](std::string text) {
+        for (char& ch : text) ch = std::isupper(static_cast<unsigned char>(ch)) ? static_cast<char>(std::tolower(ch))
+                                                                               : static_cast<char>(std::toupper(ch));
+        return text;
+    };
+    std::string flipped;
+    for (std::size_t end = placement.size(); end != std::string::npos;) {
+        const std::size_t slash = placement.rfind('/', end - 1);
+        const std::size_t begin = slash == std::string::npos ? 0 : slash + 1;
+        if (!flipped.empty()) flipped += '/';
+        flipped += placement.substr(begin, end - begin);
+        end = slash;
+    }
+    std::string rights;
+    if (castling == "-") rights = "-";
+    else
+        for (char wanted : std::string("KQkq"))
+            if (castling.find(static_cast<char>(std::isupper(wanted) ? std::tolower(wanted) : std::toupper(wanted))) !=
+                std::string::npos)
+                rights += wanted;
+    if (enPassant != "-") enPassant[1] = enPassant[1] == '3' ? '6' : '3';
+    return swapCase(flipped) + (side == "w" ? " b " : " w ") + rights + " " + enPassant + rest;
 }
 
 // Plies above the counter whose history entries moves may have left behind.

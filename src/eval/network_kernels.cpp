@@ -1,0 +1,158 @@
+#include "eval/network_kernels.h"
+
+#if (defined(__x86_64__) || defined(__i386__)) && (defined(__GNUC__) || defined(__clang__))
+#define QUORVEL_X86_KERNELS 1
+#include <immintrin.h>
+#endif
+
+namespace {
+
+constexpr int HIDDEN = NETWORK_HIDDEN;
+// The vector registers a block of the accumulator loops keeps: 16 on
+// x86-64, 8 on 32-bit x86.
+constexpr int REGISTERS = sizeof(void*) == 8 ? 16 : 8;
+static_assert(HIDDEN % (16 * REGISTERS) == 0, "the SIMD loops take the hidden layer in whole blocks");
+
+// Row by row, which the compiler can vectorise; in 16 bits and modular, as
+// the SIMD additions are.
+void plainAccumulate(std::int16_t* out, const std::int16_t* in, const std::int16_t* const* added, int addedCount,
+                     const std::int16_t* const* removed, int removedCount) {
+    std::int16_t v[HIDDEN];
+    for (int i = 0; i < HIDDEN; ++i) v[i] = in[i];
+    for (int a = 0; a < addedCount; ++a)
+        for (int i = 0; i < HIDDEN; ++i) v[i] = static_cast<std::int16_t>(v[i] + added[a][i]);
+    for (int r = 0; r < removedCount; ++r)
+        for (int i = 0; i < HIDDEN; ++i) v[i] = static_cast<std::int16_t>(v[i] - removed[r][i]);
+    for (int i = 0; i < HIDDEN; ++i) out[i] = v[i];
+}
+
+std::int64_t plainOutputSum(const std::int16_t* us, const std::int16_t* them, const std::int16_t* weights) {
+    std::int64_t sum = 0;
+    const auto term = [](std::int16_t x, std::int16_t w) {
+        const std::int64_t a = x < 0 ? 0 : x > NETWORK_QA ? NETWORK_QA : x;
+        return a * a * w;
+    };
+    for (int i = 0; i < HIDDEN; ++i) sum += term(us[i], weights[i]) + term(them[i], weights[HIDDEN + i]);
+    return sum;
+}
+
+#ifdef QUORVEL_X86_KERNELS
+
+// Blocks of REGISTERS registers' worth of values, kept in registers while
+// every row is added: a row costs one load and one addition a register.
+__attribute__((target("avx2"))) void avx2Accumulate(std::int16_t* out, const std::int16_t* in,
+                                                    const std::int16_t* const* added, int addedCount,
+                                                    const std::int16_t* const* removed, int removedCount) {
+    constexpr int LANES = 16;
+    for (int block = 0; block < HIDDEN; block += LANES * REGISTERS) {
+        __m256i v[REGISTERS];
+        for (int r = 0; r < REGISTERS; ++r)
+            v[r] = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + block + r * LANES));
+        for (int a = 0; a < addedCount; ++a)
+            for (int r = 0; r < REGISTERS; ++r)
+                v[r] = _mm256_add_epi16(
+                    v[r], _mm256_loadu_si256(reinterpret_cast<const __m256i*>(added[a] + block + r * LANES)));
+        for (int a = 0; a < removedCount; ++a)
+            for (int r = 0; r < REGISTERS; ++r)
+                v[r] = _mm256_sub_epi16(
+                    v[r], _mm256_loadu_si256(reinterpret_cast<const __m256i*>(removed[a] + block + r * LANES)));
+        for (int r = 0; r < REGISTERS; ++r)
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + block + r * LANES), v[r]);
+    }
+}
+
+__attribute__((target("avx2"))) std::int64_t avx2OutputSum(const std::int16_t* us, const std::int16_t* them,
+                                                           const std::int16_t* weights) {
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i limit = _mm256_set1_epi16(NETWORK_QA);
+    __m256i sum = _mm256_setzero_si256();
+    const std::int16_t* const halves[2] = {us, them};
+    for (int h = 0; h < 2; ++h)
+        for (int i = 0; i < HIDDEN; i += 16) {
+            __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(halves[h] + i));
+            a = _mm256_min_epi16(_mm256_max_epi16(a, zero), limit);
+            const __m256i w = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(weights + h * HIDDEN + i));
+            // a * w fits 16 bits; a * (a * w) is then added in pairs into 32.
+            sum = _mm256_add_epi32(sum, _mm256_madd_epi16(_mm256_mullo_epi16(a, w), a));
+        }
+    alignas(32) std::int32_t lanes[8];
+    _mm256_store_si256(reinterpret_cast<__m256i*>(lanes), sum);
+    std::int64_t total = 0;
+    for (std::int32_t lane : lanes) total += lane;
+    return total;
+}
+
+__attribute__((target("sse2"))) void sse2Accumulate(std::int16_t* out, const std::int16_t* in,
+                                                    const std::int16_t* const* added, int addedCount,
+                                                    const std::int16_t* const* removed, int removedCount) {
+    constexpr int LANES = 8;
+    for (int block = 0; block < HIDDEN; block += LANES * REGISTERS) {
+        __m128i v[REGISTERS];
+        for (int r = 0; r < REGISTERS; ++r)
+            v[r] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + block + r * LANES));
+        for (int a = 0; a < addedCount; ++a)
+            for (int r = 0; r < REGISTERS; ++r)
+                v[r] = _mm_add_epi16(v[r],
+                                     _mm_loadu_si128(reinterpret_cast<const __m128i*>(added[a] + block + r * LANES)));
+        for (int a = 0; a < removedCount; ++a)
+            for (int r = 0; r < REGISTERS; ++r)
+                v[r] = _mm_sub_epi16(
+                    v[r], _mm_loadu_si128(reinterpret_cast<const __m128i*>(removed[a] + block + r * LANES)));
+        for (int r = 0; r < REGISTERS; ++r) _mm_storeu_si128(reinterpret_cast<__m128i*>(out + block + r * LANES), v[r]);
+    }
+}
+
+__attribute__((target("sse2"))) std::int64_t sse2OutputSum(const std::int16_t* us, const std::int16_t* them,
+                                                           const std::int16_t* weights) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i limit = _mm_set1_epi16(NETWORK_QA);
+    __m128i sum = _mm_setzero_si128();
+    const std::int16_t* const halves[2] = {us, them};
+    for (int h = 0; h < 2; ++h)
+        for (int i = 0; i < HIDDEN; i += 8) {
+            __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(halves[h] + i));
+            a = _mm_min_epi16(_mm_max_epi16(a, zero), limit);
+            const __m128i w = _mm_loadu_si128(reinterpret_cast<const __m128i*>(weights + h * HIDDEN + i));
+            sum = _mm_add_epi32(sum, _mm_madd_epi16(_mm_mullo_epi16(a, w), a));
+        }
+    alignas(16) std::int32_t lanes[4];
+    _mm_store_si128(reinterpret_cast<__m128i*>(lanes), sum);
+    std::int64_t total = 0;
+    for (std::int32_t lane : lanes) total += lane;
+    return total;
+}
+
+constexpr NetworkKernels SSE2_KERNELS{"sse2", sse2Accumulate, sse2OutputSum};
+constexpr NetworkKernels AVX2_KERNELS{"avx2", avx2Accumulate, avx2OutputSum};
+
+#endif
+
+constexpr NetworkKernels PLAIN_KERNELS{"plain", plainAccumulate, plainOutputSum};
+
+} // namespace
+
+const NetworkKernels& plainKernels() { return PLAIN_KERNELS; }
+
+std::vector<const NetworkKernels*> availableKernels() {
+    std::vector<const NetworkKernels*> kernels{&PLAIN_KERNELS};
+#ifdef QUORVEL_X86_KERNELS
+    __builtin_cpu_init();
+    if (__builtin_cpu_supports("sse2")) kernels.push_back(&SSE2_KERNELS);
+    if (__builtin_cpu_supports("avx2")) kernels.push_back(&AVX2_KERNELS);
+#endif
+    return kernels;
+}
+
+const NetworkKernels& fastestKernels() {
+    // Without the list: the first call may come from a search, which
+    // allocates nothing.
+    static const NetworkKernels* const fastest = [] {
+#ifdef QUORVEL_X86_KERNELS
+        __builtin_cpu_init();
+        if (__builtin_cpu_supports("avx2")) return &AVX2_KERNELS;
+        if (__builtin_cpu_supports("sse2")) return &SSE2_KERNELS;
+#endif
+        return &PLAIN_KERNELS;
+    }();
+    return *fastest;
+}

@@ -1,0 +1,35 @@
+#pragma once
+
+// The two loops the learned evaluation spends its time in, each written for
+// AVX2, for SSE2 and in plain C++. All of them give the same integers: the
+// accumulators wrap in 16 bits alike, and the output's 32-bit lanes cannot
+// overflow with output weights within NETWORK_OUTPUT_WEIGHT_LIMIT (each lane
+// adds at most 128 products of at most 255 * 255 * 127) before they are
+// summed in 64 bits.
+//
+// On x86 the build compiles all three and the fastest one the processor
+// runs is chosen once, at start-up: the portable build (SSE2 on x86-64,
+// none at all in the 32-bit build) still uses AVX2 where it is there.
+
+#include <cstdint>
+#include <vector>
+
+#include "eval/network_format.h"
+
+struct NetworkKernels {
+    const char* name;
+    // out = in + the rows in `added` - the rows in `removed`, over
+    // NETWORK_HIDDEN values; out may be in.
+    void (*accumulate)(std::int16_t* out, const std::int16_t* in, const std::int16_t* const* added, int addedCount,
+                       const std::int16_t* const* removed, int removedCount);
+    // The sum of clamp(x, 0, QA)^2 * w over the side to move's hidden
+    // values `us` with the first NETWORK_HIDDEN weights and the other's
+    // `them` with the rest.
+    std::int64_t (*outputSum)(const std::int16_t* us, const std::int16_t* them, const std::int16_t* weights);
+};
+
+const NetworkKernels& plainKernels();
+// Every version this build has that this processor runs, the plain one first.
+std::vector<const NetworkKernels*> availableKernels();
+// The last of those: the fastest. Chosen on the first call.
+const NetworkKernels& fastestKernels();

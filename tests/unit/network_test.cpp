@@ -1,0 +1,362 @@
+// The learned evaluation: its file, its SIMD and plain loops, the
+// accumulators a search keeps, and the evaluation built on them, all on
+// networks of random weights.
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "eval/accumulator.h"
+#include "eval/embedded_network.h"
+#include "eval/endgame.h"
+#include "eval/network.h"
+#include "eval/network_kernels.h"
+#include "eval/strong_evaluator.h"
+#include "moves/legal_moves.h"
+#include "random_network.h"
+#include "search/strong_search.h"
+#include "test_support.h"
+
+namespace {
+
+using test::fromFen;
+
+constexpr std::uint64_t SEED = 24;
+
+// Sanitizer builds, many times slower, walk one ply less.
+#ifdef NDEBUG
+constexpr int WALK_PLIES = 3;
+#else
+constexpr int WALK_PLIES = 2;
+#endif
+
+// The network of a test: random weights, in use for the test's length.
+class WithRandomNetwork : public testing::Test {
+protected:
+    void SetUp() override {
+        useNetwork(test::randomNetwork(SEED));
+        network = currentNetwork();
+    }
+    void TearDown() override { useNetwork(nullptr); }
+
+    const Network* network = nullptr;
+};
+
+// ---- The file ----
+
+std::vector<unsigned char> withChecksum(std::vector<unsigned char> bytes) {
+    const std::uint64_t sum = networkChecksum(bytes.data(), bytes.size() - 8);
+    for (int i = 0; i < 8; ++i) bytes[bytes.size() - 8 + i] = static_cast<unsigned char>(sum >> (8 * i));
+    return bytes;
+}
+
+TEST(NetworkFile, ReadsBackWhatItWrites) {
+    const auto network = test::randomNetwork(SEED);
+    const std::vector<unsigned char> bytes = networkBytes(*network);
+    ASSERT_EQ(bytes.size(), NETWORK_FILE_BYTES);
+    auto read = std::make_unique<Network>();
+    std::string fault;
+    ASSERT_TRUE(readNetwork(bytes.data(), bytes.size(), *read, fault)) << fault;
+    EXPECT_EQ(networkBytes(*read), bytes);
+    EXPECT_EQ(read->featureWeights[100][7], network->featureWeights[100][7]);
+    EXPECT_EQ(read->outputBias[NETWORK_BUCKETS - 1], network->outputBias[NETWORK_BUCKETS - 1]);
+}
+
+TEST(NetworkFile, RefusesWhatIsNoNetworkAndSaysWhy) {
+    // Offsets into the file: the header's fields, the first output weight.
+    constexpr std::size_t VERSION_AT = 4;
+    constexpr std::size_t HIDDEN_AT = 12;
+    constexpr std::size_t OUTPUT_WEIGHTS_AT =
+        sizeof(NetworkHeader) + 2ull * NETWORK_INPUTS * NETWORK_HIDDEN + 2ull * NETWORK_HIDDEN;
+    struct Case {
+        const char* name;
+        std::function<void(std::vector<unsigned char>&)> damage;
+        const char* fault;
+    };
+    const Case cases[] = {
+        {"empty", [](auto& b) { b.clear(); }, "no QVNN magic"},
+        {"short", [](auto& b) { b.resize(b.size() / 2); }, "too short"},
+        {"one byte short", [](auto& b) { b.pop_back(); }, "too short"},
+        {"long", [](auto& b) { b.push_back(0); }, "too long"},
+        {"magic", [](auto& b) { b[0] = 'X'; }, "no QVNN magic"},
+        {"version", [](auto& b) {
+             b[VERSION_AT] = 2;
+             b = withChecksum(b);
+         }, "wrong version"},
+        {"hidden size", [](auto& b) {
+             b[HIDDEN_AT + 1] = 2;
+             b = withChecksum(b);
+         }, "wrong hidden size"},
+        {"checksum", [](auto& b) { b[b.size() / 2] ^= 1; }, "checksum"},
+        {"output weight", [](auto& b) {
+             b[OUTPUT_WEIGHTS_AT] = 128;
+             b[OUTPUT_WEIGHTS_AT + 1] = 0;
+             b = withChecksum(b);
+         },
+         "output weight of 128"},
+    };
+    const std::vector<unsigned char> good = networkBytes(*test::randomNetwork(SEED));
+    auto network = std::make_unique<Network>();
+    for (const Case& c : cases) {
+        std::vector<unsigned char> bytes = good;
+        c.damage(bytes);
+        std::string fault;
+        EXPECT_FALSE(readNetwork(bytes.data(), bytes.size(), *network, fault)) << c.name;
+        EXPECT_NE(fault.find(c.fault), std::string::npos) << c.name << ": " << fault;
+    }
+}
+
+// A damaged built-in network would leave the engine on the hand-crafted
+// evaluation without a word: the build must not have one.
+TEST(NetworkFile, TheBuiltInNetworkIsValidWhenThereIsOne) {
+    const EmbeddedBytes embedded = embeddedNetworkBytes();
+    if (embedded.size == 0) GTEST_SKIP() << "this build has no network built in";
+    auto network = std::make_unique<Network>();
+    std::string fault;
+    EXPECT_TRUE(readNetwork(embedded.data, embedded.size, *network, fault)) << fault;
+    EXPECT_TRUE(hasEmbeddedNetwork());
+}
+
+// ---- The loops ----
+
+TEST(NetworkKernels, EveryVersionGivesThePlainResults) {
+    std::mt19937_64 random(SEED);
+    using Values = std::array<std::int16_t, NETWORK_HIDDEN>;
+    const auto fill = [&random](Values& v, int low, int high) {
+        for (std::int16_t& x : v)
+            x = static_cast<std::int16_t>(low + static_cast<int>(random() % static_cast<std::uint64_t>(high - low + 1)));
+    };
+    std::vector<Values> rows(40);
+    for (Values& row : rows) fill(row, INT16_MIN, INT16_MAX);
+    std::vector<const std::int16_t*> pointers;
+    for (const Values& row : rows) pointers.push_back(row.data());
+
+    // Hidden values around and beyond the clamp, weights to the limit; the
+    // saturated cases give the largest sums the 32-bit lanes must hold.
+    struct OutputCase {
+        const char* name;
+        int low, high, weightLow, weightHigh;
+    };
+    const OutputCase outputs[] = {
+        {"typical", -300, 400, -40, 40},
+        {"full range", INT16_MIN, INT16_MAX, -NETWORK_OUTPUT_WEIGHT_LIMIT, NETWORK_OUTPUT_WEIGHT_LIMIT},
+        {"saturated high", NETWORK_QA, INT16_MAX, NETWORK_OUTPUT_WEIGHT_LIMIT, NETWORK_OUTPUT_WEIGHT_LIMIT},
+        {"saturated low", NETWORK_QA, INT16_MAX, -NETWORK_OUTPUT_WEIGHT_LIMIT, -NETWORK_OUTPUT_WEIGHT_LIMIT},
+    };
+    const NetworkKernels& plain = plainKernels();
+    for (const NetworkKernels* kernels : availableKernels()) {
+        SCOPED_TRACE(kernels->name);
+        for (int added = 0; added <= 32; added += added < 4 ? 1 : 28)
+            for (int removed = 0; removed <= 4; ++removed) {
+                Values in, expected, actual;
+                fill(in, INT16_MIN, INT16_MAX);
+                plain.accumulate(expected.data(), in.data(), pointers.data(), added, pointers.data() + 32, removed);
+                kernels->accumulate(actual.data(), in.data(), pointers.data(), added, pointers.data() + 32, removed);
+                EXPECT_EQ(actual, expected) << added << " added, " << removed << " removed";
+                // In place, as a refresh in groups does it.
+                kernels->accumulate(in.data(), in.data(), pointers.data(), added, pointers.data() + 32, removed);
+                EXPECT_EQ(in, expected) << added << " added, " << removed << " removed, in place";
+            }
+        for (const OutputCase& c : outputs) {
+            Values us, them;
+            std::array<std::int16_t, 2 * NETWORK_HIDDEN> weights;
+            fill(us, c.low, c.high);
+            fill(them, c.low, c.high);
+            for (std::int16_t& w : weights)
+                w = static_cast<std::int16_t>(
+                    c.weightLow + static_cast<int>(random() % static_cast<std::uint64_t>(c.weightHigh - c.weightLow + 1)));
+            EXPECT_EQ(kernels->outputSum(us.data(), them.data(), weights.data()),
+                      plain.outputSum(us.data(), them.data(), weights.data()))
+                << c.name;
+        }
+    }
+}
+
+// ---- The accumulators ----
+
+bool sameAsRefresh(const Network& network, const NetworkKernels& kernels, AccumulatorStack& stack,
+                   const Board& board) {
+    auto fresh = std::make_unique<Accumulator>();
+    refreshAccumulator(network, kernels, board.pieceBitboards, *fresh);
+    if (std::memcmp(stack.current().values, fresh->values, sizeof(fresh->values)) == 0) return true;
+    ADD_FAILURE() << "the incremental accumulator differs from a refresh at " << board.toFen() << " (ply "
+                  << stack.depth() << ")";
+    return false;
+}
+
+// Every legal move to `plies`, and a null move where the side is not in
+// check, each made and unmade as the search does; the accumulator is
+// compared with a refresh after every make and unmake, or at the leaves
+// only, where it is brought up to date over several plies at once.
+bool walk(const Network& network, const NetworkKernels& kernels, AccumulatorStack& stack, Board& board, int plies,
+          bool everyStep) {
+    if ((everyStep || plies == 0) && !sameAsRefresh(network, kernels, stack, board)) return false;
+    if (plies == 0) return true;
+    MoveIterator list;
+    generateLegalMoves(board, list);
+    for (std::uint64_t i = 0; i < list.size; ++i) {
+        MoveBackup backup;
+        board.doMove(list.moves[i], backup);
+        stack.push(board);
+        const bool same = walk(network, kernels, stack, board, plies - 1, everyStep);
+        board.undoMove(backup);
+        stack.pop();
+        if (!same || (everyStep && !sameAsRefresh(network, kernels, stack, board))) return false;
+    }
+    if (!board.isAttacked(board.sideToMove, KING)) {
+        MoveBackup backup;
+        board.doNullMove(backup);
+        stack.push(board);
+        const bool same = walk(network, kernels, stack, board, plies - 1, everyStep);
+        board.undoNullMove(backup);
+        stack.pop();
+        if (!same) return false;
+    }
+    return true;
+}
+
+// Castling both ways, en passant, promotions with and without a capture.
+std::vector<std::string> walkPositions() {
+    std::vector<std::string> fens = test::perftPositions();
+    fens.push_back("n1n5/PPPk4/8/8/8/8/4Kppp/5N1N b - - 0 1");
+    fens.push_back("rnbqkbnr/ppp1p1pp/8/3pPp2/8/8/PPPP1PPP/RNBQKBNR w KQkq f6 0 3");
+    fens.push_back("r3k2r/8/8/8/3pP3/8/8/R3K2R b KQkq e3 0 1");
+    return fens;
+}
+
+TEST_F(WithRandomNetwork, IncrementalAccumulatorsEqualARefreshAfterEveryMakeAndUnmake) {
+    auto stack = std::make_unique<AccumulatorStack>();
+    for (const bool everyStep : {true, false})
+        for (const std::string& fen : walkPositions()) {
+            SCOPED_TRACE(fen + (everyStep ? ", every step" : ", leaves only"));
+            Board board = fromFen(fen);
+            stack->reset(*network, fastestKernels(), board);
+            ASSERT_TRUE(walk(*network, fastestKernels(), *stack, board, WALK_PLIES, everyStep));
+        }
+}
+
+// Two positions no move apart: the stack refreshes instead.
+TEST_F(WithRandomNetwork, AJumpOfManyPiecesIsRefreshed) {
+    auto stack = std::make_unique<AccumulatorStack>();
+    Board board = fromFen(std::string(START_FEN));
+    stack->reset(*network, fastestKernels(), board);
+    const Board other = fromFen("r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1");
+    stack->push(other);
+    EXPECT_TRUE(sameAsRefresh(*network, fastestKernels(), *stack, other));
+}
+
+// ---- The evaluation ----
+
+std::int32_t rawValue(const Network& network, const Board& board) {
+    auto accumulator = std::make_unique<Accumulator>();
+    refreshAccumulator(network, plainKernels(), board.pieceBitboards, *accumulator);
+    return networkValue(network, plainKernels(), *accumulator, board);
+}
+
+TEST_F(WithRandomNetwork, AColourFlippedTwinScoresTheSame) {
+    auto evaluator = std::make_unique<StrongEvaluator>();
+    std::vector<std::string> fens = walkPositions();
+    for (const char* fen : {"8/8/4k3/8/2BN4/8/8/4K3 w - - 0 1", "7k/8/8/8/8/8/8/KQ6 b - - 0 1",
+                            "8/8/4k3/3b4/8/8/8/R3K3 w - - 37 80", "6k1/5ppp/8/8/8/8/5PPP/3R2K1 w - - 60 70"})
+        fens.emplace_back(fen);
+    for (const std::string& fen : fens) {
+        Board board = fromFen(fen);
+        test::forEachPositionWithin(board, 1, [&](const Board& position) {
+            const std::string text = position.toFen();
+            ASSERT_EQ(evaluator->evaluate(position), evaluator->evaluate(fromFen(test::mirrored(text)))) << text;
+        });
+    }
+}
+
+// What the evaluation adds to the network's value: the fifty-move damping,
+// and the endgame rules that need a side without pawns.
+TEST_F(WithRandomNetwork, TheEndgameRulesAndTheFiftyMoveDampingApplyToTheNetworksValue) {
+    struct Case {
+        const char* name;
+        const char* fen;
+        std::function<std::int32_t(std::int32_t raw, const Board& board)> expected;
+    };
+    const Case cases[] = {
+        {"pawns on both sides", "r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 0 3",
+         [](std::int32_t raw, const Board&) { return raw; }},
+        {"40 plies since a capture", "r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 40 30",
+         [](std::int32_t raw, const Board&) { return raw * 160 / 200; }},
+        {"past the fifty moves", "r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 130 80",
+         [](std::int32_t raw, const Board&) { return raw / 2; }},
+        {"a lone knight", "8/8/4k3/8/8/3NK3/8/8 w - - 0 1", [](std::int32_t, const Board&) { return 0; }},
+        {"bishops of one colour", "8/8/4k3/8/8/8/8/3BKB2 w - - 0 1", [](std::int32_t, const Board&) { return 0; }},
+        {"bishop and knight", "8/8/4k3/8/2BN4/8/8/4K3 w - - 0 1",
+         [](std::int32_t, const Board& board) { return bishopAndKnightMateScore(board, WHITE); }},
+        // The bare king on h8 and the kings 14 rook steps apart: 120 for
+        // the edge, nothing for the distance. Only White can be ahead.
+        {"queen, White to move", "7k/8/8/8/8/8/8/KQ6 w - - 0 1",
+         [](std::int32_t raw, const Board&) { return std::max(raw, 0) + 120; }},
+        {"queen, Black to move", "7k/8/8/8/8/8/8/KQ6 b - - 0 1",
+         [](std::int32_t raw, const Board&) { return std::min(raw, 0) - 120; }},
+        // e6 against e1: 20 for the edge, 90 for the kings.
+        {"two bishops", "8/8/4k3/8/8/8/8/2B1KB2 w - - 0 1",
+         [](std::int32_t raw, const Board&) { return std::max(raw, 0) + 110; }},
+        // A rook against a bishop keeps a quarter; the bishop cannot win.
+        {"rook against bishop", "8/8/4k3/3b4/8/8/8/R3K3 w - - 0 1",
+         [](std::int32_t raw, const Board&) { return raw >= 0 ? raw * 16 / 64 : 0; }},
+    };
+    auto evaluator = std::make_unique<StrongEvaluator>();
+    for (const Case& c : cases) {
+        const Board board = fromFen(c.fen);
+        EXPECT_EQ(evaluator->evaluate(board), c.expected(rawValue(*network, board), board)) << c.name;
+    }
+}
+
+// The search's hooks: the value from the line's accumulators is the value
+// from scratch.
+TEST_F(WithRandomNetwork, TheSearchsEvaluationEqualsAFreshOne) {
+    auto searched = std::make_unique<StrongEvaluator>();
+    auto fresh = std::make_unique<StrongEvaluator>();
+    for (const std::string& fen : walkPositions()) {
+        Board board = fromFen(fen);
+        searched->startSearch(board);
+        const std::function<void(int)> visit = [&](int plies) {
+            ASSERT_EQ(searched->evaluateInSearch(board), fresh->evaluate(board)) << board.toFen();
+            if (plies == 0) return;
+            MoveIterator list;
+            generateLegalMoves(board, list);
+            for (std::uint64_t i = 0; i < list.size; ++i) {
+                MoveBackup backup;
+                board.doMove(list.moves[i], backup);
+                searched->afterMove(board);
+                visit(plies - 1);
+                board.undoMove(backup);
+                searched->afterUndo();
+            }
+        };
+        visit(2);
+    }
+}
+
+TEST_F(WithRandomNetwork, TheStrongSearchSearchesWithTheNetworkAndRepeatsItself) {
+    auto state = std::make_unique<StrongState>(8);
+    std::atomic<bool> searching{true};
+    std::uint64_t nodes[2] = {0, 0};
+    Move best[2];
+    for (int run = 0; run < 2; ++run) {
+        state->clear();
+        StrongSearch search(searching, *state);
+        search.uciOutput = false;
+        searching = true;
+        search.iterate(fromFen("r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1"), depthLimits(7));
+        nodes[run] = search.nodes;
+        best[run] = search.getBestMove();
+    }
+    EXPECT_GT(nodes[0], 1000u);
+    EXPECT_EQ(nodes[0], nodes[1]);
+    EXPECT_TRUE(best[0].sameMove(best[1]));
+    EXPECT_FALSE(best[0].isEmpty());
+}
+
+} // namespace
