@@ -38,6 +38,7 @@ std::vector<UciOption*> engineOptions() {
         new UciOption("Ponder", CHECK, "false", "false", 0, 0, ""),
         new UciOption("MultiPV", SPIN, "1", "1", 1, 256, ""),
         new UciOption("Move Overhead", SPIN, "50", "50", 0, MAX_MOVE_OVERHEAD, ""),
+        new UciOption("UCI_Chess960", CHECK, "false", "false", 0, 0, ""),
     };
 }
 
