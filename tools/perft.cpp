@@ -8,7 +8,10 @@
 // The moves come from the legal-move generator, and the last ply is counted
 // without making its moves. Given first, --search-rule counts the search's
 // way instead: pseudo-legal moves, each judged legal or not as the search
-// judges it, every one made, so that the counts prove that path too.
+// judges it, every one made, so that the counts prove that path too. Given
+// first (with or without --search-rule), --chess960 reads the positions with
+// Chess960's castling: rights in every FEN form, castles king-takes-own-rook
+// in the per-move counts.
 
 #include <chrono>
 #include <cstdint>
@@ -64,6 +67,14 @@ Nodes searchRulePerft(Board& board, int depth) {
 }
 
 Nodes (*perft)(Board&, int) = legalPerft;
+bool chess960 = false;
+
+Board boardFromFen(const std::string& fen) {
+    Board board;
+    board.setChess960(chess960);
+    board.loadFromFen(fen);
+    return board;
+}
 
 void print(const std::string& line) { std::printf("%s\n", line.c_str()); }
 
@@ -87,15 +98,14 @@ std::string trim(const std::string& text) {
 
 int usage() {
     std::fprintf(stderr,
-                 "usage: quorvel-perft [--search-rule] DEPTH [FEN...]\n"
-                 "       quorvel-perft [--search-rule] --speed DEPTH [FEN...]\n"
-                 "       quorvel-perft [--search-rule] --epd FILE [--max-depth N]\n");
+                 "usage: quorvel-perft [--search-rule] [--chess960] DEPTH [FEN...]\n"
+                 "       quorvel-perft [--search-rule] [--chess960] --speed DEPTH [FEN...]\n"
+                 "       quorvel-perft [--search-rule] [--chess960] --epd FILE [--max-depth N]\n");
     return 2;
 }
 
 int runDivide(int depth, const std::string& fen, bool divide) {
-    Board board;
-    board.loadFromFen(fen);
+    Board board = boardFromFen(fen);
     const auto start = std::chrono::steady_clock::now();
     Nodes total = 0;
     if (depth == 0) {
@@ -172,8 +182,7 @@ int runEpd(const std::string& path, int maxDepth) {
             ++failed;
             continue;
         }
-        Board board;
-        board.loadFromFen(fen);
+        Board board = boardFromFen(fen);
         int deepest = 0;
         std::string failure;
         for (const Expectation& e : expected) {
@@ -209,8 +218,9 @@ int main(int argc, char** argv) {
     initLineAttacks();
 
     std::vector<std::string> args(argv + 1, argv + argc);
-    if (!args.empty() && args[0] == "--search-rule") {
-        perft = searchRulePerft;
+    while (!args.empty() && (args[0] == "--search-rule" || args[0] == "--chess960")) {
+        if (args[0] == "--search-rule") perft = searchRulePerft;
+        else chess960 = true;
         args.erase(args.begin());
     }
     if (args.empty()) return usage();

@@ -49,8 +49,16 @@ bool Board::isConsistent() const {
         if (!(pieceBitboards[p] & b)) return false;
         if (!(colorBitboards[colorOf[p]] & b) || (colorBitboards[colorOf[p] ^ 1] & b)) return false;
     }
-    for (Color c : {WHITE, BLACK})
+    for (Color c : {WHITE, BLACK}) {
         if (castleRights[c] < 0 || castleRights[c] > 3) return false;
+        // A right held has its king and rook on the squares its castle starts from.
+        for (const int side : {KING_SIDE, QUEEN_SIDE}) {
+            if (!(castleRights[c] & side)) continue;
+            const CastlePath& castle = castles[c][side];
+            if (castle.side != side || !isSquare(castle.kingFrom) || !isSquare(castle.rookFrom)) return false;
+            if (squares[castle.kingFrom] != pieceOf[c][KING] || squares[castle.rookFrom] != pieceOf[c][ROOK]) return false;
+        }
+    }
     if (sideToMove != WHITE && sideToMove != BLACK) return false;
     if (enPassant != NO_SQUARE) {
         const int rank = enPassant >= 0 && enPassant < SQUARE_COUNT ? rankOf[enPassant] : -1;

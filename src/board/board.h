@@ -27,6 +27,28 @@ static_assert((KEY_HISTORY_SIZE & KEY_HISTORY_MASK) == 0);
 // that the counter can never overflow however many moves follow.
 inline constexpr int MAX_MOVE_COUNTER = 1 << 30;
 
+// Where one castle takes its king and its rook. It is fixed when the position
+// is read: a right can only be lost after that, so a castle that is still
+// allowed finds its king and rook where they stood. The king ends on the g- or
+// c-file and the rook on the f- or d-file, in Chess960 as in standard chess.
+struct CastlePath {
+    int side = 0; // KING_SIDE or QUEEN_SIDE
+    Square kingFrom = NO_SQUARE;
+    Square kingTo = NO_SQUARE;
+    Square rookFrom = NO_SQUARE;
+    Square rookTo = NO_SQUARE;
+    // The target of the castling move as the board's moves name it: the
+    // king's destination in standard chess (e1g1), the rook's square in
+    // Chess960 (e1h1, king takes own rook).
+    Square moveTo = NO_SQUARE;
+    // The squares the king and the rook pass or land on, but their own two:
+    // all must be empty.
+    Bitboard mustBeEmpty = 0;
+    // The king's square, the squares it crosses and its destination: none may
+    // be attacked.
+    Bitboard kingPath = 0;
+};
+
 class Board {
 public:
     Board();
@@ -35,6 +57,12 @@ public:
     virtual ~Board() = default;
 
     void setStartPosition();
+    // Chess960 rules for the positions read from now on (loadFromFen and
+    // setStartPosition): castling rights in every FEN form, castles named
+    // king-takes-own-rook. The position on the board keeps the rules it was
+    // read with.
+    void setChess960(bool on) { chess960Reading = on; }
+    bool isChess960() const { return chess960; }
 
     // Zobrist key of the current fields, from scratch; not stored.
     Key computeKey() const;
@@ -57,6 +85,12 @@ public:
     // a move can be judged without being made.
     bool isSquareAttacked(Square square, Color defender, Bitboard occupied, Bitboard gone) const;
     bool canCastle(Color color, int side) const;
+    // The castle that the move from `from` to `to` of the side to move is,
+    // with the squares its king and rook go between; nullptr when it is no
+    // castle. Every piece of code that has to know where a castle puts its
+    // pieces asks this. A castle whose path is not free is none (only a move
+    // that nothing checked can name one): doMove moves its king alone.
+    const CastlePath* castleOf(Square from, Square to) const;
     bool isAttacked(Color color, PieceType pieceType) const;
 
     // Pseudo-legal move generation into a list the caller constructed.
@@ -105,10 +139,16 @@ public:
     // halfMoveClock cannot bound them, as a null move takes an entry but
     // leaves the clock alone.
     int pliesSinceIrreversible;
+    // The rules the position was read with (setChess960), and each right's
+    // castle, [colour][side]; only the castles of rights held are meaningful.
+    bool chess960 = false;
+    CastlePath castles[COLOR_COUNT][CASTLE_SIDE_COUNT];
 
 private:
     void clear();
     void saveState(MoveBackup& backup) const;
+    void restoreState(const MoveBackup& backup);
+    void passTurn();
     // Inline: making and unmaking a move calls them several times. The
     // colour is the caller's to give where it knows it, which spares a table
     // read that the bitboard update would wait for.
@@ -125,7 +165,20 @@ private:
         colorBitboards[color] &= ~squareBits[square];
         squares[square] = EMPTY;
     }
+    bool chess960Reading = false;
+
+    void readCastling(const std::string& field);
+    void readChess960Castling(const std::string& field);
+    void setCastle(Color color, int side, Square king, Square rook);
     void dropImpossibleCastleRights();
+    std::string castlingText() const;
+    // The sides whose castle a rook standing on the square would make.
+    int rookRight(Color color, Square square) const {
+        return (square == castles[color][KING_SIDE].rookFrom ? KING_SIDE : 0) |
+               (square == castles[color][QUEEN_SIDE].rookFrom ? QUEEN_SIDE : 0);
+    }
+    void doCastle(const CastlePath& castle, const Move& move, MoveBackup& backup);
+    void undoCastle(const MoveBackup& backup, int side);
     Square readEnPassant(const std::string& field) const;
 };
 
@@ -154,6 +207,18 @@ inline bool Board::isAttacked(Color color, PieceType pieceType) const {
     assert(pieceType != KING || pieces);
     if (!pieces) return false;
     return isSquareAttacked(bitScanForward(pieces), color);
+}
+
+inline const CastlePath* Board::castleOf(Square from, Square to) const {
+    const Color side = sideToMove;
+    const int rights = castleRights[side];
+    if (rights == 0 || squares[from] != pieceOf[side][KING]) return nullptr;
+    for (const int wing : {KING_SIDE, QUEEN_SIDE}) {
+        const CastlePath& castle = castles[side][wing];
+        if ((rights & wing) && from == castle.kingFrom && to == castle.moveTo)
+            return castle.mustBeEmpty & occupancy() ? nullptr : &castle;
+    }
+    return nullptr;
 }
 
 void printBitboard(Bitboard bitboard);

@@ -20,6 +20,13 @@ void appendRights(std::string& text, int rights, const char* both, const char* k
     else if (rights == QUEEN_SIDE) text += queenSide;
 }
 
+// The squares from a to b on one rank, both included.
+Bitboard rankSpan(Square a, Square b) {
+    Bitboard span = 0;
+    for (Square s = std::min(a, b); s <= std::max(a, b); ++s) span |= squareBits[s];
+    return span;
+}
+
 } // namespace
 
 // The en-passant field names the square passed over; the board keeps the square
@@ -37,6 +44,19 @@ Square Board::readEnPassant(const std::string& field) const {
     return pawn;
 }
 
+void Board::setCastle(Color color, int side, Square king, Square rook) {
+    const Square base = color == WHITE ? A1 : A8;
+    CastlePath& castle = castles[color][side];
+    castle.side = side;
+    castle.kingFrom = king;
+    castle.rookFrom = rook;
+    castle.kingTo = base + (side == KING_SIDE ? 6 : 2);
+    castle.rookTo = base + (side == KING_SIDE ? 5 : 3);
+    castle.moveTo = chess960 ? rook : castle.kingTo;
+    castle.kingPath = rankSpan(king, castle.kingTo);
+    castle.mustBeEmpty = (castle.kingPath | rankSpan(rook, castle.rookTo)) & ~(squareBits[king] | squareBits[rook]);
+}
+
 // A right whose king or rook is not on its home square could only ever castle
 // a rook that is not there, so it is dropped.
 void Board::dropImpossibleCastleRights() {
@@ -51,15 +71,86 @@ void Board::dropImpossibleCastleRights() {
         {BLACK, KING_SIDE, E8, H8}, {BLACK, QUEEN_SIDE, E8, A8},
     };
     for (const Home& h : homes) {
+        setCastle(h.color, h.side, h.king, h.rook);
         if (squares[h.king] != pieceOf[h.color][KING] || squares[h.rook] != pieceOf[h.color][ROOK])
             castleRights[h.color] &= ~h.side;
     }
+}
+
+// Chess960 castling fields: KQkq for the outermost rook on that side of the
+// king, or the rook's file letter (Shredder-FEN, and X-FEN where two rooks
+// stand on one side). A right needs one king of its colour on the home rank
+// and a rook of that colour on the named square; the first letter that grants
+// a side its castle decides which rook it is, and later ones for that side are
+// ignored. Characters that are none of these are ignored.
+void Board::readChess960Castling(const std::string& field) {
+    for (const char c : field) {
+        const bool upper = c >= 'A' && c <= 'Z';
+        const char letter = upper ? static_cast<char>(c - 'A' + 'a') : c;
+        if (letter != 'k' && letter != 'q' && (letter < 'a' || letter > 'h')) continue;
+        const Color color = upper ? WHITE : BLACK;
+        const Bitboard homeRank = color == WHITE ? RANK_1 : RANK_8;
+        const Bitboard kings = pieceBitboards[pieceOf[color][KING]];
+        if (!(kings & homeRank) || (kings & (kings - 1))) continue;
+        const Square king = bitScanForward(kings);
+        const Bitboard rooks = pieceBitboards[pieceOf[color][ROOK]] & homeRank;
+        const Bitboard kingSideRooks = rooks & upperMasks[king];
+        const Bitboard queenSideRooks = rooks & lowerMasks[king];
+        Square rook = NO_SQUARE;
+        if (letter == 'k') {
+            if (kingSideRooks) rook = bitScanReverse(kingSideRooks);
+        } else if (letter == 'q') {
+            if (queenSideRooks) rook = bitScanForward(queenSideRooks);
+        } else {
+            const Square named = makeSquare(letter - 'a', rankOf[king]);
+            if (rooks & squareBits[named]) rook = named;
+        }
+        if (rook == NO_SQUARE) continue;
+        const int side = rook > king ? KING_SIDE : QUEEN_SIDE;
+        if (castleRights[color] & side) continue;
+        castleRights[color] |= side;
+        setCastle(color, side, king, rook);
+    }
+}
+
+void Board::readCastling(const std::string& field) {
+    for (Color c : {WHITE, BLACK})
+        for (CastlePath& castle : castles[c]) castle = CastlePath{};
+    if (chess960) {
+        readChess960Castling(field);
+        return;
+    }
+    castleRights[WHITE] = rightsFrom(field, "KQ", "K", "Q");
+    castleRights[BLACK] = rightsFrom(field, "kq", "k", "q");
+    dropImpossibleCastleRights();
+}
+
+// X-FEN: KQkq where the letter says which rook it is, the rook's file letter
+// where another rook of that colour stands further out on the same side.
+std::string Board::castlingText() const {
+    std::string text;
+    for (Color color : {WHITE, BLACK}) {
+        for (const int side : {KING_SIDE, QUEEN_SIDE}) {
+            if (!(castleRights[color] & side)) continue;
+            const CastlePath& castle = castles[color][side];
+            const Bitboard rooks =
+                pieceBitboards[pieceOf[color][ROOK]] & (color == WHITE ? RANK_1 : RANK_8);
+            const Bitboard further = side == KING_SIDE ? upperMasks[castle.rookFrom] & ~squareBits[castle.rookFrom]
+                                                       : lowerMasks[castle.rookFrom];
+            const Bitboard beyond = rooks & further;
+            char letter = beyond ? static_cast<char>('a' + fileOf[castle.rookFrom]) : (side == KING_SIDE ? 'k' : 'q');
+            if (color == WHITE) letter = static_cast<char>(letter - 'a' + 'A');
+            text += letter;
+        }
+    }
+    return text.empty() ? "-" : text;
 }
 
 void Board::loadFromFen(const std::string& fen) {
     const std::string placement = firstField(fen) + "/";
     std::string rest = substringAfter(fen, " ");
     clear();
+    chess960 = chess960Reading;
 
     // Each segment is read from its last character to its first while the
     // square counts down from h8; placing stops once the board is full.
@@ -82,10 +173,7 @@ void Board::loadFromFen(const std::string& fen) {
     sideToMove = !rest.empty() && rest[0] == 'w' ? WHITE : BLACK;
 
     rest = substringAfter(rest, " ");
-    const std::string castling = firstField(rest);
-    castleRights[WHITE] = rightsFrom(castling, "KQ", "K", "Q");
-    castleRights[BLACK] = rightsFrom(castling, "kq", "k", "q");
-    dropImpossibleCastleRights();
+    readCastling(firstField(rest));
 
     rest = substringAfter(rest, " ");
     enPassant = readEnPassant(firstField(rest));
@@ -123,9 +211,13 @@ std::string Board::toFen() const {
         if (rank > 0) text += '/';
     }
     text += sideToMove == WHITE ? " w " : " b ";
-    if (castleRights[WHITE] == 0 && castleRights[BLACK] == 0) text += '-';
-    appendRights(text, castleRights[WHITE], "KQ", "K", "Q");
-    appendRights(text, castleRights[BLACK], "kq", "k", "q");
+    if (chess960) {
+        text += castlingText();
+    } else {
+        if (castleRights[WHITE] == 0 && castleRights[BLACK] == 0) text += '-';
+        appendRights(text, castleRights[WHITE], "KQ", "K", "Q");
+        appendRights(text, castleRights[BLACK], "kq", "k", "q");
+    }
     if (enPassant == NO_SQUARE) {
         text += " -";
     } else {

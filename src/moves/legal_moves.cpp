@@ -147,12 +147,12 @@ template <typename Sink>
     const Bitboard allowed = checkers ? checkers | between[king][bitScanForward(checkers)] : ~Bitboard{0};
 
     // 4. Castles, out of check only; the rook's journey is the make's.
-    if (!checkers) {
-        const Square home = side == WHITE ? E1 : E8;
+    if (!checkers && board.castleRights[side]) {
         for (const int wing : {KING_SIDE, QUEEN_SIDE}) {
-            const Square to = wing == KING_SIDE ? home + 2 : home - 2;
-            if (board.canCastle(side, wing) && !leavesKingAttacked(board, Move{home, to, EMPTY, DEFAULT_MOVE_SCORE}))
-                sink.add(home, squareBits[to]);
+            const CastlePath& castle = board.castles[side][wing];
+            if (board.canCastle(side, wing) &&
+                !leavesKingAttacked(board, Move{castle.kingFrom, castle.moveTo, EMPTY, DEFAULT_MOVE_SCORE}))
+                sink.add(castle.kingFrom, squareBits[castle.moveTo]);
         }
     }
 

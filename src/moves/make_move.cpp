@@ -4,33 +4,6 @@
 #include "core/keys.h"
 #include "moves/move.h"
 
-namespace {
-
-struct CastleRook {
-    Piece rook;
-    Square origin;
-    Square target;
-};
-
-// Rook journeys of the four castles, in the order the undo tests the flags.
-constexpr CastleRook WHITE_KING_SIDE_ROOK{WHITE_ROOK, H1, F1};
-constexpr CastleRook WHITE_QUEEN_SIDE_ROOK{WHITE_ROOK, A1, D1};
-constexpr CastleRook BLACK_KING_SIDE_ROOK{BLACK_ROOK, H8, F8};
-constexpr CastleRook BLACK_QUEEN_SIDE_ROOK{BLACK_ROOK, A8, D8};
-
-// The right that a rook standing on (or leaving, or captured on) a corner carries.
-constexpr int cornerRight(Square s) {
-    switch (s) {
-    case A1:
-    case A8: return QUEEN_SIDE;
-    case H1:
-    case H8: return KING_SIDE;
-    default: return 0;
-    }
-}
-
-} // namespace
-
 // What both kinds of move restore: the key, en passant and the rights; the
 // castle flags start cleared.
 void Board::saveState(MoveBackup& backup) const {
@@ -43,6 +16,31 @@ void Board::saveState(MoveBackup& backup) const {
     backup.whiteQueenSideCastle = false;
     backup.blackKingSideCastle = false;
     backup.blackQueenSideCastle = false;
+}
+
+// What saveState saved, back; the side to move and the counter step back too.
+void Board::restoreState(const MoveBackup& backup) {
+    castleRights[WHITE] = backup.whiteCastleRights;
+    castleRights[BLACK] = backup.blackCastleRights;
+    enPassant = backup.enPassant;
+    pliesSinceIrreversible = backup.pliesSinceIrreversible;
+    --moveCounter;
+    sideToMove ^= 1;
+    key = backup.key;
+}
+
+// The end of a move that makes no double step and resets no clock: the
+// en-passant square goes, the other side moves, and the new key is recorded.
+void Board::passTurn() {
+    if (enPassant != NO_SQUARE) {
+        key ^= enPassantKeys[fileOf[enPassant]];
+        enPassant = NO_SQUARE;
+    }
+    key ^= sideKey;
+    sideToMove ^= 1;
+    ++moveCounter;
+    recordKey();
+    ++pliesSinceIrreversible;
 }
 
 bool Board::doLegalMove(const Move& move, MoveBackup& backup) {
@@ -61,6 +59,9 @@ void Board::doMove(const Move& move, MoveBackup& backup) {
     const Piece p = squares[from];
     const Piece x = squares[to];
     assert(p != EMPTY && colorOf[p] == s);
+    if (p == pieceOf[s][KING]) {
+        if (const CastlePath* castle = castleOf(from, to)) return doCastle(*castle, move, backup);
+    }
     assert(x == EMPTY || (colorOf[x] == o && x != pieceOf[o][KING]));
 
     // 1. Save what the undo needs.
@@ -95,32 +96,14 @@ void Board::doMove(const Move& move, MoveBackup& backup) {
     putPiece(q, s, to);
     key ^= pieceSquareKeys[q][to];
 
-    // 5.-8. Castling rights, with the castle's rook journey. The rook only moves
-    // when it stands on its corner, so no castle can ever create a rook. The
-    // key changes only when the rights do.
+    // 5.-8. Castling rights: the king loses both, a rook leaving or taken on
+    // its castle's square that castle. The key changes only when the rights do.
     const int castleIndex = getCastleIndex();
     if (castleRights[s] != 0) {
-        const Square home = s == WHITE ? E1 : E8;
-        if (p == pieceOf[s][KING]) {
-            if (from == home && (to == home + 2 || to == home - 2)) {
-                const bool kingSide = to == home + 2;
-                const CastleRook& r = s == WHITE ? (kingSide ? WHITE_KING_SIDE_ROOK : WHITE_QUEEN_SIDE_ROOK)
-                                                 : (kingSide ? BLACK_KING_SIDE_ROOK : BLACK_QUEEN_SIDE_ROOK);
-                if (squares[r.origin] == r.rook && squares[r.target] == EMPTY) {
-                    removePiece(r.rook, s, r.origin);
-                    putPiece(r.rook, s, r.target);
-                    key ^= pieceSquareKeys[r.rook][r.origin] ^ pieceSquareKeys[r.rook][r.target];
-                    if (s == WHITE) (kingSide ? backup.whiteKingSideCastle : backup.whiteQueenSideCastle) = true;
-                    else (kingSide ? backup.blackKingSideCastle : backup.blackQueenSideCastle) = true;
-                }
-            }
-            castleRights[s] = 0;
-        } else if (p == pieceOf[s][ROOK] && rankOf[from] == (s == WHITE ? 0 : 7)) {
-            castleRights[s] &= ~cornerRight(from);
-        }
+        if (p == pieceOf[s][KING]) castleRights[s] = 0;
+        else if (p == pieceOf[s][ROOK]) castleRights[s] &= ~rookRight(s, from);
     }
-    if (castleRights[o] != 0 && x == pieceOf[o][ROOK] && rankOf[to] == (o == WHITE ? 0 : 7))
-        castleRights[o] &= ~cornerRight(to);
+    if (castleRights[o] != 0 && x == pieceOf[o][ROOK]) castleRights[o] &= ~rookRight(o, to);
     if (getCastleIndex() != castleIndex) key ^= castleKeys[castleIndex] ^ castleKeys[getCastleIndex()];
 
     // 9.-11. En passant: the old term leaves the key; a capture onto the square
@@ -153,52 +136,78 @@ void Board::doMove(const Move& move, MoveBackup& backup) {
     pliesSinceIrreversible = halfMoveClock == 0 ? 0 : pliesSinceIrreversible + 1;
 }
 
+namespace {
+
+// The side of the castle a backup records, 0 for any other move.
+int castledSide(const MoveBackup& backup) {
+    if (backup.whiteKingSideCastle || backup.blackKingSideCastle) return KING_SIDE;
+    if (backup.whiteQueenSideCastle || backup.blackQueenSideCastle) return QUEEN_SIDE;
+    return 0;
+}
+
+} // namespace
+
+// King and rook are both lifted before either is put down: in Chess960 the
+// one may land where the other stood.
+void Board::doCastle(const CastlePath& castle, const Move& move, MoveBackup& backup) {
+    const Color s = sideToMove;
+    const Piece king = pieceOf[s][KING];
+    const Piece rook = pieceOf[s][ROOK];
+    saveState(backup);
+    backup.from = move.from;
+    backup.to = move.to;
+    backup.movedPiece = king;
+    backup.halfMoveClock = halfMoveClock;
+    backup.hasCapture = false;
+    backup.capturedPiece = EMPTY;
+    backup.capturedSquare = NO_SQUARE;
+    backup.hasPromotion = false;
+    if (s == WHITE) (castle.side == KING_SIDE ? backup.whiteKingSideCastle : backup.whiteQueenSideCastle) = true;
+    else (castle.side == KING_SIDE ? backup.blackKingSideCastle : backup.blackQueenSideCastle) = true;
+    ++halfMoveClock;
+
+    removePiece(king, s, castle.kingFrom);
+    removePiece(rook, s, castle.rookFrom);
+    putPiece(king, s, castle.kingTo);
+    putPiece(rook, s, castle.rookTo);
+    key ^= pieceSquareKeys[king][castle.kingFrom] ^ pieceSquareKeys[king][castle.kingTo] ^
+           pieceSquareKeys[rook][castle.rookFrom] ^ pieceSquareKeys[rook][castle.rookTo];
+
+    key ^= castleKeys[getCastleIndex()];
+    castleRights[s] = 0;
+    key ^= castleKeys[getCastleIndex()];
+    passTurn();
+}
+
+void Board::undoCastle(const MoveBackup& backup, int side) {
+    const Color mover = sideToMove ^ 1;
+    const CastlePath& castle = castles[mover][side];
+    const Piece king = pieceOf[mover][KING];
+    const Piece rook = pieceOf[mover][ROOK];
+    removePiece(king, mover, castle.kingTo);
+    removePiece(rook, mover, castle.rookTo);
+    putPiece(king, mover, castle.kingFrom);
+    putPiece(rook, mover, castle.rookFrom);
+    halfMoveClock = backup.halfMoveClock;
+    restoreState(backup);
+}
+
 void Board::undoMove(const MoveBackup& backup) {
     const Color mover = sideToMove ^ 1;
+    if (backup.movedPiece == pieceOf[mover][KING]) {
+        if (const int side = castledSide(backup)) return undoCastle(backup, side);
+    }
     const Piece q = squares[backup.to];
     removePiece(q, mover, backup.to);
     putPiece(backup.movedPiece, mover, backup.from);
     halfMoveClock = backup.halfMoveClock;
     if (backup.hasCapture) putPiece(backup.capturedPiece, sideToMove, backup.capturedSquare);
-
-    const CastleRook* rook = nullptr;
-    if (backup.whiteKingSideCastle) rook = &WHITE_KING_SIDE_ROOK;
-    else if (backup.whiteQueenSideCastle) rook = &WHITE_QUEEN_SIDE_ROOK;
-    else if (backup.blackKingSideCastle) rook = &BLACK_KING_SIDE_ROOK;
-    else if (backup.blackQueenSideCastle) rook = &BLACK_QUEEN_SIDE_ROOK;
-    if (rook) {
-        removePiece(rook->rook, mover, rook->target);
-        putPiece(rook->rook, mover, rook->origin);
-    }
-
-    castleRights[WHITE] = backup.whiteCastleRights;
-    castleRights[BLACK] = backup.blackCastleRights;
-    enPassant = backup.enPassant;
-    pliesSinceIrreversible = backup.pliesSinceIrreversible;
-    --moveCounter;
-    sideToMove ^= 1;
-    key = backup.key;
+    restoreState(backup);
 }
 
 void Board::doNullMove(MoveBackup& backup) {
     saveState(backup);
-    if (enPassant != NO_SQUARE) {
-        key ^= enPassantKeys[fileOf[enPassant]];
-        enPassant = NO_SQUARE;
-    }
-    key ^= sideKey;
-    sideToMove ^= 1;
-    ++moveCounter;
-    recordKey();
-    ++pliesSinceIrreversible;
+    passTurn();
 }
 
-void Board::undoNullMove(const MoveBackup& backup) {
-    castleRights[WHITE] = backup.whiteCastleRights;
-    castleRights[BLACK] = backup.blackCastleRights;
-    enPassant = backup.enPassant;
-    pliesSinceIrreversible = backup.pliesSinceIrreversible;
-    --moveCounter;
-    sideToMove ^= 1;
-    key = backup.key;
-}
+void Board::undoNullMove(const MoveBackup& backup) { restoreState(backup); }

@@ -95,15 +95,14 @@ inline bool leavesKingAttacked(const Board& board, const Move& move) {
     Bitboard gone = toBit;
     Bitboard kings = board.pieceBitboards[king];
     if (piece == king) {
-        kings = (kings ^ fromBit) | toBit;
-        // A castle moves its rook too, on the conditions doMove moves it on.
-        const Square home = side == WHITE ? E1 : E8;
-        if (board.castleRights[side] != 0 && from == home && (to == home + 2 || to == home - 2)) {
-            const Square origin = to > from ? home + 3 : home - 4;
-            const Square target = to > from ? home + 1 : home - 1;
-            if (board.squares[origin] == pieceOf[side][ROOK] && board.squares[target] == EMPTY)
-                occupied ^= squareBits[origin] | squareBits[target];
+        // A castle moves its rook too, and the king may end elsewhere than
+        // on the move's target.
+        if (const CastlePath* castle = board.castleOf(from, to)) {
+            occupied = (board.occupancy() & ~(squareBits[castle->kingFrom] | squareBits[castle->rookFrom])) |
+                       squareBits[castle->kingTo] | squareBits[castle->rookTo];
+            return board.isSquareAttacked(castle->kingTo, side, occupied, 0);
         }
+        kings = (kings ^ fromBit) | toBit;
     } else if (piece == pieceOf[side][PAWN]) {
         // En passant lifts the double-stepped pawn as well, off its own square.
         const Square e = board.enPassant;

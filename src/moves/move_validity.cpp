@@ -37,9 +37,13 @@ bool isPseudoLegal(const Board& board, const Move& move) {
     const Color side = board.sideToMove;
     const Piece piece = board.squares[move.from];
     if (piece == EMPTY || colorOf[piece] != side) return false;
+    const PieceType type = piece % 6;
+    // A castle before the target test: in Chess960 it names the own rook's square.
+    if (type == KING && move.promotion == EMPTY) {
+        if (const CastlePath* castle = board.castleOf(move.from, move.to)) return board.canCastle(side, castle->side);
+    }
     const Piece target = board.squares[move.to];
     if (target != EMPTY && (colorOf[target] == side || target == pieceOf[side ^ 1][KING])) return false;
-    const PieceType type = piece % 6;
     if (type == PAWN) return isPawnMove(board, move, side);
     if (move.promotion != EMPTY) return false;
     const Bitboard to = squareBits[move.to];
@@ -51,10 +55,5 @@ bool isPseudoLegal(const Board& board, const Move& move) {
     case QUEEN: return ((diagonalAttacks(move.from, occupied) | straightAttacks(move.from, occupied)) & to) != 0;
     default: break;
     }
-    if (kingAttacks[move.from] & to) return true;
-    const Square home = side == WHITE ? E1 : E8;
-    if (move.from != home) return false;
-    if (move.to == home + 2) return board.canCastle(side, KING_SIDE);
-    if (move.to == home - 2) return board.canCastle(side, QUEEN_SIDE);
-    return false;
+    return (kingAttacks[move.from] & to) != 0;
 }

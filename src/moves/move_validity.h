@@ -9,8 +9,10 @@
 
 bool isPseudoLegal(const Board& board, const Move& move);
 
-// Whether the move takes something, en passant included.
+// Whether the move takes something, en passant included. A Chess960 castle
+// names its own rook's square and takes nothing.
 inline bool isCapture(const Board& board, const Move& move) {
-    if (board.squares[move.to] != EMPTY) return true;
+    const Piece target = board.squares[move.to];
+    if (target != EMPTY) return colorOf[target] != board.sideToMove;
     return board.squares[move.from] == pieceOf[board.sideToMove][PAWN] && fileOf[move.from] != fileOf[move.to];
 }

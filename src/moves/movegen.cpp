@@ -100,7 +100,6 @@ void Board::generateNonCaptures(MoveIterator& list, Color color) const {
         addPawnMoves(list, color, s, pawnReach[color][s] & fileRays[s] & empties & ~blocked);
     }
 
-    const Square home = color == WHITE ? E1 : E8;
-    if (canCastle(color, KING_SIDE)) list.add(home, home + 2);
-    if (canCastle(color, QUEEN_SIDE)) list.add(home, home - 2);
+    for (const int side : {KING_SIDE, QUEEN_SIDE})
+        if (canCastle(color, side)) list.add(castles[color][side].kingFrom, castles[color][side].moveTo);
 }

@@ -25,6 +25,9 @@ std::int32_t staticExchange(const Board& board, const Move& move) {
     const Square to = move.to;
     const Piece mover = board.squares[from];
     assert(mover != EMPTY && "the exchange of a move is judged before it is made");
+    // A Chess960 castle names its own rook's square: it takes nothing, and
+    // its king lands where no enemy attacks.
+    if (colorOf[board.squares[to]] == colorOf[mover]) return 0;
     Bitboard occupied = board.occupancy() ^ squareBits[from];
     std::int32_t gain[40];
     gain[0] = valueOf(board.squares[to]);

@@ -36,9 +36,13 @@ void reportRefusedMove(const Uci& uci, const std::string& token) {
 // the whole line, its moves included, with one "info string" naming the fault.
 // A move that is not legal where it stands ends the move list, also with one
 // "info string"; nothing is written otherwise.
+// With "UCI_Chess960" on, the position is read with Chess960's castling:
+// rights in every FEN form, castles named king-takes-own-rook.
 void positionCommand(Uci& uci) {
     SearchAgent& agent = SearchAgent::getInstance();
     const std::string line = uci.getCommand();
+    const bool chess960 = uci.getOption("UCI_Chess960").getValue() == "true";
+    agent.board.setChess960(chess960);
     if (contains(line, "position startpos moves ")) {
         reportRefusedMove(uci, agent.setMoves(substringAfter(line, "position startpos moves ")));
     } else if (contains(line, "position fen ")) {
@@ -46,6 +50,7 @@ void positionCommand(Uci& uci) {
         std::string moves;
         splitFenAndMoves(substringAfter(line, "position fen "), fen, moves);
         Board candidate;
+        candidate.setChess960(chess960);
         candidate.loadFromFen(fen);
         if (const char* fault = candidate.positionFault()) {
             uci.print(std::string("info string FEN refused: ") + fault);

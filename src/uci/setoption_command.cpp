@@ -52,6 +52,7 @@ void setoptionCommand(Uci& uci) {
     const std::string previousHash = uci.getOption("Hash").getValue();
     const std::string previousSearch = uci.getOption("Search").getValue();
     const std::string previousEvalFile = uci.getOption("EvalFile").getValue();
+    const std::string previousChess960 = uci.getOption("UCI_Chess960").getValue();
     try {
         const std::string line = uci.getCommand();
         name = substringBetween(line, "setoption name ", " value");
@@ -67,6 +68,13 @@ void setoptionCommand(Uci& uci) {
             agent.setSearchKind(chosen == "Strong" ? STRONG_SEARCH : SIMPLE_SEARCH);
         else
             storeValue(uci, name, previousSearch);
+    }
+    if (name == "UCI_Chess960") {
+        // Read by the next "position"; like a new table, it waits for a
+        // running search. A value that is neither check value keeps the old one.
+        agent.waitForSearch();
+        const std::string chosen = uci.getOption("UCI_Chess960").getValue();
+        if (chosen != "true" && chosen != "false") storeValue(uci, name, previousChess960);
     }
     if (name == "MultiPV") agent.multiPv = stringToInt(uci.getOption("MultiPV").getValue());
     if (name == "Threads") agent.setThreads(stringToInt(uci.getOption("Threads").getValue()));

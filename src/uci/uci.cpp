@@ -40,6 +40,7 @@ std::vector<UciOption*> engineOptions() {
         new UciOption("Move Overhead", SPIN, "50", "50", 0, MAX_MOVE_OVERHEAD, ""),
         // "<empty>" is how the protocol shows an empty text.
         new UciOption("EvalFile", STRING, EMPTY_TEXT, EMPTY_TEXT),
+        new UciOption("UCI_Chess960", CHECK, "false", "false", 0, 0, ""),
     };
 }
 

@@ -14,6 +14,16 @@ void require(bool condition, const char* what, const Board& board) {
     std::abort();
 }
 
+// The castles of the rights both boards hold start from the same squares.
+bool sameCastles(const Board& a, const Board& b) {
+    for (Color c : {WHITE, BLACK})
+        for (const int side : {KING_SIDE, QUEEN_SIDE})
+            if ((a.castleRights[c] & side) && (a.castles[c][side].kingFrom != b.castles[c][side].kingFrom ||
+                                               a.castles[c][side].rookFrom != b.castles[c][side].rookFrom))
+                return false;
+    return a.isChess960() == b.isChess960();
+}
+
 bool samePosition(const Board& a, const Board& b) {
     for (int p = 0; p < PIECE_COUNT; ++p)
         if (a.pieceBitboards[p] != b.pieceBitboards[p]) return false;
@@ -23,7 +33,7 @@ bool samePosition(const Board& a, const Board& b) {
            a.colorBitboards[BLACK] == b.colorBitboards[BLACK] && a.castleRights[WHITE] == b.castleRights[WHITE] &&
            a.castleRights[BLACK] == b.castleRights[BLACK] && a.enPassant == b.enPassant &&
            a.sideToMove == b.sideToMove && a.moveCounter == b.moveCounter && a.halfMoveClock == b.halfMoveClock &&
-           a.historyAt(a.moveCounter) == b.historyAt(b.moveCounter);
+           a.historyAt(a.moveCounter) == b.historyAt(b.moveCounter) && sameCastles(a, b);
 }
 
 bool hasOneKingEach(const Board& board) {
@@ -44,7 +54,9 @@ void checkMovesToDepth(Board& board, int plies) {
     for (std::uint64_t i = 0; i < list.size; ++i) {
         const Move& move = list.moves[i];
         const Piece target = board.squares[move.to];
-        require(target == EMPTY || i < captures, "a capture among the quiet moves", board);
+        // A Chess960 castle names its own rook's square.
+        const bool castle = board.castleOf(move.from, move.to) != nullptr;
+        require(castle ? i >= captures : target == EMPTY || i < captures, "a capture among the quiet moves", board);
         require(target != pieceOf[board.sideToMove ^ 1][KING], "a king capture generated", board);
         MoveBackup backup;
         board.doMove(move, backup);

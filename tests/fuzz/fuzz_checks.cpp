@@ -153,18 +153,23 @@ void initialise() {
 
 void checkFen(std::string_view input) {
     const std::string fen(input);
-    Board board;
-    board.loadFromFen(fen);
-    require(board.isConsistent(), "inconsistent after loading", board);
+    // With standard rules and with Chess960's, which read castling otherwise.
+    for (const bool chess960 : {false, true}) {
+        Board board;
+        board.setChess960(chess960);
+        board.loadFromFen(fen);
+        require(board.isConsistent(), "inconsistent after loading", board);
 
-    // Whatever the reader made of the text, its FEN reads back as the same board.
-    Board again;
-    again.loadFromFen(board.toFen());
-    require(samePosition(again, board), "toFen does not read back as the same board", board);
-    require(again.toFen() == board.toFen(), "toFen differs after reading it back", board);
+        // Whatever the reader made of the text, its FEN reads back as the same board.
+        Board again;
+        again.setChess960(chess960);
+        again.loadFromFen(board.toFen());
+        require(samePosition(again, board), "toFen does not read back as the same board", board);
+        require(again.toFen() == board.toFen(), "toFen differs after reading it back", board);
 
-    if (board.positionFault()) return; // refused by the engine: never played on
-    checkMovesToDepth(board, 2);
+        if (board.positionFault()) continue; // refused by the engine: never played on
+        checkMovesToDepth(board, 2);
+    }
 }
 
 void checkMoveText(std::string_view input) {

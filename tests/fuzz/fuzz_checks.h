@@ -12,8 +12,9 @@ namespace fuzz {
 // table. Call once before any check.
 void initialise();
 
-// The input is FEN text: the board it gives is consistent, survives the trip
-// through toFen, and every move two plies deep is made and taken back exactly.
+// The input is FEN text, read with standard rules and with Chess960's: the
+// board it gives is consistent, survives the trip through toFen, and every
+// move two plies deep is made and taken back exactly.
 void checkFen(std::string_view input);
 
 // The first byte picks a fixed position, the rest is a move list played on it:

@@ -38,6 +38,7 @@ struct Opening {
     const char* name;
     const char* fen;   // nullptr: the start position
     const char* moves; // played before the engines take over
+    bool chess960 = false; // both engines with "UCI_Chess960" on, castles king-takes-rook
 };
 
 // Milliseconds left on each clock, White first; empty for games without one.
@@ -58,6 +59,8 @@ protected:
     // With clocks, the mover's clock gains the increment after each move.
     void play(const Opening& opening, const GoLine& go, int maxPlies, Clocks clocks = {}, long long increment = 0) {
         Board board;
+        board.setChess960(opening.chess960);
+        board.setStartPosition();
         if (opening.fen) board.loadFromFen(opening.fen);
         std::vector<std::string> moves;
         for (const std::string& m : legal::words(opening.moves ? opening.moves : "")) {
@@ -66,6 +69,9 @@ protected:
         }
         std::vector<Key> seen{board.getKey()};
         for (EngineProcess& engine : engines) {
+            if (opening.chess960) {
+                ASSERT_TRUE(engine.send("setoption name UCI_Chess960 value true"));
+            }
             ASSERT_TRUE(engine.send("ucinewgame"));
             ASSERT_TRUE(engine.send("isready"));
             ASSERT_TRUE(engine.readUntil("readyok", MOVE_DEADLINE).found);
@@ -98,7 +104,7 @@ protected:
             }
 
             // The helper must read the line into the game's own position.
-            const auto parsed = legal::positionFromCommand(position);
+            const auto parsed = legal::positionFromCommand(position, opening.chess960);
             ASSERT_TRUE(parsed.has_value());
             ASSERT_EQ(parsed->getKey(), board.getKey());
 
@@ -187,6 +193,10 @@ const Opening depthOpenings[] = {
     {"PawnRace", "8/P5k1/8/8/8/8/1p4K1/8 w - - 0 1", nullptr},
     // Rook endgame with en passant chances and a short road to fifty moves.
     {"RookEnding", "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1", "e2e4"},
+    // Chess960: start position 0, and castles of every kind within reach.
+    {"Chess960Start", "bbqnnrkr/pppppppp/8/8/8/8/PPPPPPPP/BBQNNRKR w KQkq - 0 1", nullptr, true},
+    {"Chess960Castles", "1r2k1r1/pp1bqppp/2nppn2/2p5/2P5/2NPPN2/PP1BQPPP/1R2K1R1 w GBgb - 0 1", nullptr, true},
+    {"Chess960KingStays", "r1b3kr/ppqpbppp/2n1pn2/2p5/2P5/2N1PN2/PPQPBPPP/R1B3KR w HAha - 0 1", "g1h1", true},
 };
 
 void PrintTo(const Opening& opening, std::ostream* out) { *out << opening.name; }
@@ -238,6 +248,14 @@ TEST_F(SelfPlayTest, SuddenDeathGameKeepsAClock) {
 TEST_F(SelfPlayTest, StrongGameUnderClock) {
     for (EngineProcess& engine : engines) ASSERT_TRUE(engine.send("setoption name Search value Strong"));
     play(Opening{"Sicilian", nullptr, "e2e4 c7c5 g1f3 d7d6"}, clockLine, 120, Clocks{CLOCK, CLOCK}, INCREMENT);
+}
+
+// The strong search plays Chess960 under the clock: both castles of each
+// side are open after a few moves.
+TEST_F(SelfPlayTest, StrongChess960GameUnderClock) {
+    for (EngineProcess& engine : engines) ASSERT_TRUE(engine.send("setoption name Search value Strong"));
+    play(Opening{"Chess960", "rk2qb1r/pppbnppp/3p1n2/4p3/4P3/3P1N2/PPPBNPPP/RK2QB1R w KQkq - 0 1", nullptr, true},
+         clockLine, 120, Clocks{CLOCK, CLOCK}, INCREMENT);
 }
 
 // Both engines share one CPU with a busy process, as on a loaded machine:

@@ -42,16 +42,6 @@ protected:
         const auto found = iterationsOf(s.lines);
         return found.empty() ? "" : found.back().score;
     }
-
-    // Lines written in answer to a command that starts no search.
-    std::vector<std::string> reply(const std::string& line) {
-        send(line);
-        send("isready");
-        auto read = engine.readUntil("readyok");
-        EXPECT_TRUE(read.found);
-        read.lines.pop_back();
-        return read.lines;
-    }
 };
 
 // With 40 ms on the clock the engine used to play the first move it

@@ -87,11 +87,13 @@ std::vector<std::string> words(const std::string& text) {
     return result;
 }
 
-std::optional<Board> positionFromCommand(const std::string& rawLine) {
+std::optional<Board> positionFromCommand(const std::string& rawLine, bool chess960) {
     const std::string line = collapseBlanks(rawLine);
     const std::string startMoves = "position startpos moves ";
     const std::string fenMarker = "position fen ";
     Board board;
+    board.setChess960(chess960);
+    board.setStartPosition();
     if (auto at = line.find(startMoves); at != std::string::npos) {
         playAll(board, line.substr(at + startMoves.size()));
         return board;

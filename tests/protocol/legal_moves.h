@@ -35,7 +35,8 @@ std::vector<std::string> words(const std::string& text);
 // reads it: "startpos" with or without "moves", "fen FEN" with or without
 // "moves"; the move list ends at the first word that is not a legal move.
 // Empty when the line is of no known form and the position stays unchanged.
-std::optional<Board> positionFromCommand(const std::string& line);
+// With chess960 the board is read as "UCI_Chess960" reads it.
+std::optional<Board> positionFromCommand(const std::string& line, bool chess960 = false);
 
 // The moves after " pv " in an iteration line; empty when there is none.
 std::vector<std::string> pvOf(const std::string& infoLine);

@@ -530,56 +530,61 @@ struct TimingReport {
     std::string side, keyInc, keyGen, perft, moveCounter;
 };
 
+// The same with "UCI_Chess960" on: the command's own boards are standard ones.
 TEST_F(SearchProtocolTest, TestCommandReportsItsFourPositionsAndLeavesTheGameAlone) {
-    send(FOOLS_MATE);
-    send("test");
-    int reports = 0;
-    const auto read = engine.readUntil(
-        [&reports](const std::string& line) { return line.starts_with("NPS: ") && ++reports == 4; },
-        TEST_COMMAND_DEADLINE);
-    ASSERT_TRUE(read.found) << "four timing reports";
-    EXPECT_EQ(read.lines.front(), "teste -----------------------------");
+    for (const char* chess960 : {"false", "true"}) {
+        SCOPED_TRACE(std::string("UCI_Chess960 ") + chess960);
+        send(std::string("setoption name UCI_Chess960 value ") + chess960);
+        send(FOOLS_MATE);
+        send("test");
+        int reports = 0;
+        const auto read = engine.readUntil(
+            [&reports](const std::string& line) { return line.starts_with("NPS: ") && ++reports == 4; },
+            TEST_COMMAND_DEADLINE);
+        ASSERT_TRUE(read.found) << "four timing reports";
+        EXPECT_EQ(read.lines.front(), "teste -----------------------------");
 
-    // Within a report the figures come in this order, each line once.
-    const std::vector<std::string> order = {"sideToMove: ", "Key inc:  ", "Key gen:  ", "Time: ",
-                                            "Perft: ",      "MoveCounter: ", "NPS: "};
-    std::vector<TimingReport> found(1);
-    std::size_t next = 0;
-    for (const std::string& line : read.lines) {
-        for (std::size_t k = 0; k < order.size(); ++k) {
-            if (!line.starts_with(order[k])) continue;
-            EXPECT_EQ(k, next) << line;
-            next = (k + 1) % order.size();
-            const std::string value = line.substr(order[k].size());
-            TimingReport& r = found.back();
-            if (k == 0) r.side = value;
-            if (k == 1) r.keyInc = value;
-            if (k == 2) r.keyGen = value;
-            if (k == 4) r.perft = value;
-            if (k == 5) r.moveCounter = value;
-            if (k == 6) found.emplace_back();
+        // Within a report the figures come in this order, each line once.
+        const std::vector<std::string> order = {"sideToMove: ", "Key inc:  ", "Key gen:  ", "Time: ",
+                                                "Perft: ",      "MoveCounter: ", "NPS: "};
+        std::vector<TimingReport> found(1);
+        std::size_t next = 0;
+        for (const std::string& line : read.lines) {
+            for (std::size_t k = 0; k < order.size(); ++k) {
+                if (!line.starts_with(order[k])) continue;
+                EXPECT_EQ(k, next) << line;
+                next = (k + 1) % order.size();
+                const std::string value = line.substr(order[k].size());
+                TimingReport& r = found.back();
+                if (k == 0) r.side = value;
+                if (k == 1) r.keyInc = value;
+                if (k == 2) r.keyGen = value;
+                if (k == 4) r.perft = value;
+                if (k == 5) r.moveCounter = value;
+                if (k == 6) found.emplace_back();
+            }
         }
-    }
-    found.pop_back();
-    ASSERT_EQ(found.size(), 4u);
-    const TimingReport expected[] = {
-        {"1", "", "", "19000000", "18"},
-        {"0", "", "", "20000000", "1"},
-        {"1", "", "", "24000000", "10"},
-        {"1", "", "", "20000000", "1"},
-    };
-    for (std::size_t i = 0; i < 4; ++i) {
-        SCOPED_TRACE("report " + std::to_string(i + 1));
-        EXPECT_EQ(found[i].side, expected[i].side);
-        EXPECT_EQ(found[i].perft, expected[i].perft);
-        EXPECT_EQ(found[i].moveCounter, expected[i].moveCounter);
-        EXPECT_FALSE(found[i].keyInc.empty());
-        EXPECT_EQ(found[i].keyInc, found[i].keyGen);
-    }
-    EXPECT_EQ(found[1].keyInc, std::to_string(Board().getKey())) << "the start position's key";
+        found.pop_back();
+        ASSERT_EQ(found.size(), 4u);
+        const TimingReport expected[] = {
+            {"1", "", "", "19000000", "18"},
+            {"0", "", "", "20000000", "1"},
+            {"1", "", "", "24000000", "10"},
+            {"1", "", "", "20000000", "1"},
+        };
+        for (std::size_t i = 0; i < 4; ++i) {
+            SCOPED_TRACE("report " + std::to_string(i + 1));
+            EXPECT_EQ(found[i].side, expected[i].side);
+            EXPECT_EQ(found[i].perft, expected[i].perft);
+            EXPECT_EQ(found[i].moveCounter, expected[i].moveCounter);
+            EXPECT_FALSE(found[i].keyInc.empty());
+            EXPECT_EQ(found[i].keyInc, found[i].keyGen);
+        }
+        EXPECT_EQ(found[1].keyInc, std::to_string(Board().getKey())) << "the start position's key";
 
-    const Search s = go("go depth 2");
-    EXPECT_EQ(s.best, "d8h4") << "the game position is the one set before the test";
+        const Search s = go("go depth 2");
+        EXPECT_EQ(s.best, "d8h4") << "the game position is the one set before the test";
+    }
 }
 
 } // namespace

@@ -62,6 +62,15 @@ int depthLines(const std::vector<std::string>& lines) {
     return n;
 }
 
+std::vector<std::string> SearchSession::reply(const std::string& line) {
+    send(line);
+    send("isready");
+    auto read = engine.readUntil("readyok");
+    EXPECT_TRUE(read.found);
+    if (read.found) read.lines.pop_back();
+    return read.lines;
+}
+
 Search SearchSession::untilBestmove(EngineProcess::Timeout timeout) {
     auto read = engine.readUntil(isBestmove, timeout);
     EXPECT_TRUE(read.found) << "no bestmove";

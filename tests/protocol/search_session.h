@@ -63,6 +63,9 @@ protected:
 
     void send(const std::string& line) { EXPECT_TRUE(engine.send(line)) << line; }
 
+    // Lines written in answer to a command that starts no search, up to the
+    // "readyok" of an "isready" sent after it.
+    std::vector<std::string> reply(const std::string& line);
     Search untilBestmove(EngineProcess::Timeout timeout = SEARCH_DEADLINE);
     // Sends the "go" line and reads the search it starts, timed from the send.
     Search go(const std::string& goLine, EngineProcess::Timeout timeout = SEARCH_DEADLINE);
