@@ -28,7 +28,7 @@ struct Network {
 
 // The fast integer output multiplies a clamped activation (at most QA) by an
 // output weight in 16 bits, so the weights must stay within this bound
-// (float weights within about +-1.98 before the scaling by QB).
+// (float weights within 127 / QB before the scaling by QB).
 inline constexpr int NETWORK_OUTPUT_WEIGHT_LIMIT = 127;
 static_assert(NETWORK_QA * NETWORK_OUTPUT_WEIGHT_LIMIT <= INT16_MAX);
 

@@ -36,7 +36,7 @@ inline constexpr int NETWORK_INPUTS = 768;
 inline constexpr int NETWORK_HIDDEN = 256;
 inline constexpr int NETWORK_BUCKETS = 8;
 inline constexpr int NETWORK_QA = 255;
-inline constexpr int NETWORK_QB = 64;
+inline constexpr int NETWORK_QB = 256;
 inline constexpr int NETWORK_SCALE = 400;
 
 struct NetworkHeader {

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -13,7 +14,10 @@
 #include <unistd.h>
 
 #include "board/board.h"
+#include "eval/accumulator.h"
+#include "eval/network.h"
 #include "eval/network_format.h"
+#include "eval/network_kernels.h"
 #include "moves/legal_moves.h"
 #include "train/float_network.h"
 #include "train/record_set.h"
@@ -63,34 +67,16 @@ TrainSettings smallSettings() {
     return settings;
 }
 
-// The engine's arithmetic on the exported file, as the format states it.
-double integerEvaluation(const std::vector<unsigned char>& file, const TrainingRecord& record) {
-    const auto read16 = [&](std::size_t offset) {
-        std::int16_t value;
-        std::memcpy(&value, file.data() + offset, sizeof value);
-        return value;
-    };
-    const std::size_t featureWeights = sizeof(NetworkHeader);
-    const std::size_t featureBias = featureWeights + 2ull * NETWORK_INPUTS * NETWORK_HIDDEN;
-    const std::size_t outputWeights = featureBias + 2ull * NETWORK_HIDDEN;
-    const std::size_t outputBias = outputWeights + 2ull * NETWORK_BUCKETS * 2 * NETWORK_HIDDEN;
-    const NetworkInputs inputs = inputsOf(record);
-    std::int64_t sum = 0;
-    for (int side = 0; side < 2; ++side) {
-        const std::uint16_t* features = side == 0 ? inputs.us : inputs.them;
-        for (int j = 0; j < NETWORK_HIDDEN; ++j) {
-            std::int32_t accumulator = read16(featureBias + 2ull * j);
-            for (int i = 0; i < inputs.count; ++i)
-                accumulator += read16(featureWeights + 2ull * (std::size_t(features[i]) * NETWORK_HIDDEN + j));
-            const std::int64_t a = std::clamp(accumulator, 0, NETWORK_QA);
-            const std::size_t weight = outputWeights + 2ull * (std::size_t(inputs.bucket) * 2 * NETWORK_HIDDEN +
-                                                               std::size_t(side) * NETWORK_HIDDEN + j);
-            sum += a * a * read16(weight);
-        }
-    }
-    std::int32_t bias;
-    std::memcpy(&bias, file.data() + outputBias + 4ull * inputs.bucket, sizeof bias);
-    return static_cast<double>(sum / NETWORK_QA + bias) * NETWORK_SCALE / (NETWORK_QA * NETWORK_QB);
+// The engine's own evaluation of a record's position with the exported file.
+double engineEvaluation(const std::vector<unsigned char>& file, const TrainingRecord& record) {
+    auto network = std::make_unique<Network>();
+    std::string fault;
+    EXPECT_TRUE(readNetwork(file.data(), file.size(), *network, fault)) << fault;
+    Board board;
+    board.loadFromFen(recordToFen(record));
+    Accumulator accumulator;
+    refreshAccumulator(*network, fastestKernels(), board.pieceBitboards, accumulator);
+    return networkValue(*network, fastestKernels(), accumulator, board);
 }
 
 // One trained net for the tests that need a net with something learned.
@@ -159,16 +145,20 @@ TEST_F(TrainedNetworkTest, TheExportHasTheFormatsSizeHeaderAndChecksum) {
 
 }
 
-TEST_F(TrainedNetworkTest, TheExportIsTheFloatNetInIntegers) {
+TEST_F(TrainedNetworkTest, TheEngineEvaluatesTheExportAsTheTrainerDoes) {
     // Weights on the integers' grid export without rounding: the engine's
-    // arithmetic then gives the float value up to its one division.
-    const FloatNetwork onGrid = trainer->network.onFileGrid();
-    const std::vector<unsigned char> file = quantiseNetwork(onGrid);
+    // arithmetic then gives the float value up to its divisions. The net as
+    // trained differs from it by the rounding of its weights alone.
+    const FloatNetwork& trained = trainer->network;
+    const FloatNetwork onGrid = trained.onFileGrid();
+    const std::vector<unsigned char> gridFile = quantiseNetwork(onGrid);
+    const std::vector<unsigned char> trainedFile = quantiseNetwork(trained);
     double largest = 0;
     for (const TrainingRecord& record : materialSet(50, 7)) {
         const double exact = onGrid.evaluate(record);
         largest = std::max(largest, std::abs(exact));
-        EXPECT_NEAR(integerEvaluation(file, record), exact, 0.1) << recordToFen(record);
+        EXPECT_NEAR(engineEvaluation(gridFile, record), exact, 1.0) << recordToFen(record);
+        EXPECT_NEAR(engineEvaluation(trainedFile, record), trained.evaluate(record), 8.0) << recordToFen(record);
     }
     EXPECT_GT(largest, 50.0) << "a net that values everything alike shows no fault of the layout";
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <memory>
 
 #include "whole_file.h"
 
@@ -92,33 +93,22 @@ FloatNetwork FloatNetwork::onFileGrid() const {
     return rounded;
 }
 
-std::uint64_t networkChecksum(const unsigned char* bytes, std::size_t size) {
-    std::uint64_t hash = 0xCBF29CE484222325ull;
-    for (std::size_t i = 0; i < size; ++i) hash = (hash ^ bytes[i]) * 0x100000001B3ull;
-    return hash;
-}
-
 std::vector<unsigned char> quantiseNetwork(const FloatNetwork& network) {
-    std::vector<unsigned char> bytes;
-    bytes.reserve(NETWORK_FILE_BYTES);
-    NetworkHeader header{};
-    std::memcpy(header.magic, NETWORK_MAGIC, sizeof header.magic);
-    header.version = NETWORK_VERSION;
-    header.inputs = NETWORK_INPUTS;
-    header.hidden = NETWORK_HIDDEN;
-    header.buckets = NETWORK_BUCKETS;
-    header.qa = NETWORK_QA;
-    header.qb = NETWORK_QB;
-    header.scale = NETWORK_SCALE;
-    const auto* raw = reinterpret_cast<const unsigned char*>(&header);
-    bytes.insert(bytes.end(), raw, raw + sizeof header);
+    auto quantised = std::make_unique<Network>();
     const auto& w = network.weights;
-    for (std::size_t i = FEATURE_WEIGHTS; i < OUTPUT_WEIGHTS; ++i) put(bytes, toInt16(w[i], NETWORK_QA));
-    for (std::size_t i = OUTPUT_WEIGHTS; i < OUTPUT_BIAS; ++i) put(bytes, toInt16(w[i], NETWORK_QB));
-    for (std::size_t i = OUTPUT_BIAS; i < PARAMETERS; ++i)
-        put(bytes, static_cast<std::int32_t>(std::lround(static_cast<double>(w[i]) * NETWORK_QA * NETWORK_QB)));
-    put(bytes, networkChecksum(bytes.data(), bytes.size()));
-    return bytes;
+    for (int input = 0; input < NETWORK_INPUTS; ++input)
+        for (int unit = 0; unit < NETWORK_HIDDEN; ++unit)
+            quantised->featureWeights[input][unit] =
+                toInt16(w[FEATURE_WEIGHTS + std::size_t(input) * NETWORK_HIDDEN + unit], NETWORK_QA);
+    for (int unit = 0; unit < NETWORK_HIDDEN; ++unit)
+        quantised->featureBias[unit] = toInt16(network.featureBias()[unit], NETWORK_QA);
+    for (int bucket = 0; bucket < NETWORK_BUCKETS; ++bucket) {
+        for (int unit = 0; unit < 2 * NETWORK_HIDDEN; ++unit)
+            quantised->outputWeights[bucket][unit] = toInt16(network.outputRow(bucket)[unit], NETWORK_QB);
+        quantised->outputBias[bucket] = static_cast<std::int32_t>(
+            std::lround(static_cast<double>(network.outputBias(bucket)) * NETWORK_QA * NETWORK_QB));
+    }
+    return networkBytes(*quantised);
 }
 
 bool exportNetwork(const FloatNetwork& network, const std::string& path) {

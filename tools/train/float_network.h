@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "board/board.h"
+#include "eval/network.h"
 #include "eval/network_format.h"
 #include "training_record.h"
 
@@ -30,7 +31,7 @@ inline constexpr std::size_t PARAMETERS = OUTPUT_BIAS + NETWORK_BUCKETS;
 // times QA within int16, and an output weight small enough that the
 // engine's 16-bit product of an activation and a weight cannot overflow.
 inline constexpr float MAX_FEATURE_WEIGHT = 32767.0f / NETWORK_QA - 1.0f;
-inline constexpr float MAX_OUTPUT_WEIGHT = 1.98f;
+inline constexpr float MAX_OUTPUT_WEIGHT = static_cast<float>(NETWORK_OUTPUT_WEIGHT_LIMIT) / NETWORK_QB;
 
 // The weight at `index` of the layout within its clip (the output biases,
 // 32-bit in the file, have none).
@@ -68,7 +69,7 @@ struct FloatNetwork {
     // The net the integer file holds, in floats: every weight rounded to a
     // step of its scale. Its values are the engine's up to the engine's one
     // division, while the unrounded net's differ from them by the rounding
-    // of the output weights (1/64 a step), some 10 to 20 cp on a trained net.
+    // of the output weights (1/QB a step), a few centipawns on a trained net.
     FloatNetwork onFileGrid() const;
 
     const float* featureRow(int feature) const {
@@ -84,9 +85,6 @@ struct FloatNetwork {
 
 // The accumulator of one perspective, before the activation.
 void accumulate(const FloatNetwork& network, const std::uint16_t* features, int count, float* hidden);
-
-// FNV-1a over the bytes, as the file's last word holds it.
-std::uint64_t networkChecksum(const unsigned char* bytes, std::size_t size);
 
 // The integer file the engine reads, NETWORK_FILE_BYTES long.
 std::vector<unsigned char> quantiseNetwork(const FloatNetwork& network);
