@@ -7,9 +7,11 @@
 
 namespace {
 
-// Above every history score, so that queen promotions lead the quiet moves.
+// Above every sum of history scores, so that queen promotions lead the quiet
+// moves.
 constexpr std::int32_t QUEEN_PROMOTION_SCORE = 4 * HISTORY_MAX;
 constexpr std::int32_t UNDER_PROMOTION_SCORE = -4 * HISTORY_MAX;
+static_assert(QUEEN_PROMOTION_SCORE > (1 + CONTINUATION_PLIES) * HISTORY_MAX);
 
 bool isQuiet(const Board& board, const Move& move) { return !isCapture(board, move) && move.promotion == EMPTY; }
 
@@ -29,8 +31,8 @@ void addQuietQueenPromotions(const Board& board, MoveIterator& list) {
 } // namespace
 
 MovePicker::MovePicker(const Board& position, const Move& hashMove, const SearchHistory& learned, int ply,
-                       const Move& counterMove)
-    : board(position), history(learned), tableMove(hashMove) {
+                       const Move& counterMove, const Continuations& earlierMoves)
+    : board(position), history(learned), continuations(earlierMoves), tableMove(hashMove) {
     if (!tableMove.isEmpty() && !isPseudoLegal(board, tableMove)) tableMove = EMPTY_MOVE;
     const Move* k = history.killers[ply];
     if (!k[0].isEmpty() && !k[0].sameMove(tableMove) && isQuiet(board, k[0]) && isPseudoLegal(board, k[0]))
@@ -84,7 +86,7 @@ void MovePicker::scoreQuiets(std::uint64_t first) {
         if (m.promotion != EMPTY)
             m.score = m.promotion % 6 == QUEEN ? QUEEN_PROMOTION_SCORE : UNDER_PROMOTION_SCORE;
         else
-            m.score = history.score(side, m);
+            m.score = history.quietScore(side, board.squares[m.from], m, continuations);
     }
 }
 

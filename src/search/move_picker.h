@@ -6,7 +6,9 @@
 //   2. captures that do not lose material (static exchange >= 0), most
 //      valuable victim first, cheapest attacker next; promotions with them;
 //   3. the two killers of the ply and the counter-move of the previous move;
-//   4. quiet moves by history (queen promotions first, under-promotions last);
+//   4. quiet moves by history, the butterfly score plus the continuation
+//      scores after the last two moves (queen promotions first,
+//      under-promotions last);
 //   5. the captures that lose material.
 // Moves from outside the generators (table, killers, counter) are given only
 // when they are pseudo-legal here, and no move is given twice. Legality is
@@ -35,7 +37,7 @@ class MovePicker {
 public:
     // The full picker of a search node.
     MovePicker(const Board& board, const Move& tableMove, const SearchHistory& history, int ply,
-               const Move& counterMove);
+               const Move& counterMove, const Continuations& continuations);
     // The capture search's: the table's move, the captures that do not lose
     // material and the pawn steps that make a queen; every move when
     // `evasions` (the side to move is in check).
@@ -58,6 +60,7 @@ private:
 
     const Board& board;
     const SearchHistory& history;
+    Continuations continuations;
     Move tableMove;
     Move killer1 = EMPTY_MOVE;
     Move killer2 = EMPTY_MOVE;

@@ -51,7 +51,11 @@ constexpr std::int32_t LMP_DEPTH = 8;
 constexpr std::int32_t SEE_PRUNE_DEPTH = 6;
 constexpr std::int32_t SEE_CAPTURE_MARGIN = 100;
 constexpr std::int32_t SEE_QUIET_MARGIN = 60;
+constexpr std::int32_t HISTORY_PRUNE_DEPTH = 3;
+constexpr std::int32_t HISTORY_PRUNE_MARGIN = 3000;
 constexpr std::int32_t LMR_DEPTH = 3;
+constexpr std::int32_t LMR_HISTORY_DIVISOR = 8192;
+constexpr std::int32_t LMR_HISTORY_MAX = 2;
 constexpr std::int32_t DELTA_MARGIN = 200;
 
 // Late move reductions by depth and move number: log(depth) * log(moves) / 2.25.
@@ -84,7 +88,7 @@ static_assert(MAX_PLY < ACCUMULATOR_PLIES, "the deepest line must fit the evalua
 } // namespace
 
 StrongSearch::StrongSearch(std::atomic<bool>& flag, StrongState& learned)
-    : StrongSearch(flag, *learned.table, learned.history, learned.evaluator) {}
+    : StrongSearch(flag, *learned.table, *learned.history, learned.evaluator) {}
 
 StrongSearch::StrongSearch(std::atomic<bool>& flag, StrongTable& shared, SearchHistory& learned,
                            StrongEvaluator& evaluation)
@@ -236,7 +240,7 @@ std::int32_t StrongSearch::iterate(const Board& position, const SearchLimits& li
     generateLegalMoves(board, legal);
     rootMoveCount = 0;
     const StrongProbe rootHit = table.probe(board.getKey(), 0);
-    MovePicker order(board, rootHit.found ? rootHit.move : EMPTY_MOVE, history, 0, EMPTY_MOVE);
+    MovePicker order(board, rootHit.found ? rootHit.move : EMPTY_MOVE, history, 0, EMPTY_MOVE, Continuations{});
     for (Move m = order.next(); !m.isEmpty(); m = order.next()) {
         for (std::uint64_t i = 0; i < legal.size; ++i) {
             if (!legal.moves[i].sameMove(m)) continue;
@@ -448,13 +452,21 @@ std::int32_t StrongSearch::rootSearch(Board& board, std::int32_t depth, std::int
     return best;
 }
 
+Continuations StrongSearch::continuationsAt(std::int32_t ply) {
+    const Frame& oneBack = frames[ply - 1];
+    const Frame* twoBack = ply >= 2 ? &frames[ply - 2] : nullptr;
+    return history.continuationsAfter(oneBack.movedPiece, oneBack.move.to, twoBack ? twoBack->movedPiece : EMPTY,
+                                      twoBack ? twoBack->move.to : NO_SQUARE);
+}
+
 void StrongSearch::updateQuietHistory(const Board& board, int ply, const Move& best, const Move* tried,
-                                      int triedCount, int depth) {
+                                      int triedCount, int depth, const Continuations& continuations) {
     const Color side = board.sideToMove;
     const std::int32_t bonus = historyBonus(depth);
-    history.update(side, best, bonus);
+    history.updateQuiet(side, board.squares[best.from], best, continuations, bonus);
     for (int i = 0; i < triedCount; ++i)
-        if (!tried[i].sameMove(best)) history.update(side, tried[i], -bonus);
+        if (!tried[i].sameMove(best))
+            history.updateQuiet(side, board.squares[tried[i].from], tried[i], continuations, -bonus);
     history.addKiller(ply, best);
     const Frame& previous = frames[ply - 1];
     if (previous.movedPiece != EMPTY) history.counters[previous.movedPiece][previous.move.to] = best;
@@ -544,7 +556,8 @@ std::int32_t StrongSearch::search(Board& board, std::int32_t alpha, std::int32_t
     const Frame& previous = frames[ply - 1];
     const Move counterMove =
         previous.movedPiece != EMPTY ? history.counters[previous.movedPiece][previous.move.to] : EMPTY_MOVE;
-    MovePicker picker(board, tableMove, history, ply, counterMove);
+    const Continuations continuations = continuationsAt(ply);
+    MovePicker picker(board, tableMove, history, ply, counterMove, continuations);
     Move quietsTried[64];
     int quietCount = 0;
     int moveCount = 0;
@@ -556,11 +569,14 @@ std::int32_t StrongSearch::search(Board& board, std::int32_t alpha, std::int32_t
         if (!legality.allows(move)) continue;
         const bool capture = isCapture(board, move);
         const bool quiet = !capture && move.promotion == EMPTY;
+        const std::int32_t quietHistory =
+            quiet ? history.quietScore(side, board.squares[move.from], move, continuations) : 0;
         ++moveCount;
 
         // 11. Pruning near the leaves once a move that avoids being mated is
         //     known: late quiet moves (move count; removing it: -118 +- 84
-        //     Elo) and exchanges that lose too much (-44 +- 71). Futility
+        //     Elo), quiet moves whose history says they rarely work, and
+        //     exchanges that lose too much (-44 +- 71). Futility
         //     pruning of quiet moves (eval + 100 + 100 * depth <= alpha, to
         //     depth 8) was dropped: removing it gained +38 +- 57 and
         //     +11 +- 51.
@@ -569,6 +585,9 @@ std::int32_t StrongSearch::search(Board& board, std::int32_t alpha, std::int32_t
                 picker.skipQuiets();
                 continue;
             }
+            if (quiet && depth <= HISTORY_PRUNE_DEPTH && quietHistory < -HISTORY_PRUNE_MARGIN * depth &&
+                !picker.isRefutation(move))
+                continue;
             if (depth <= SEE_PRUNE_DEPTH &&
                 !exchangeAtLeast(board, move, quiet ? -SEE_QUIET_MARGIN * depth * depth : -SEE_CAPTURE_MARGIN * depth))
                 continue;
@@ -604,7 +623,7 @@ std::int32_t StrongSearch::search(Board& board, std::int32_t alpha, std::int32_t
                 if (givesCheck) --r;
                 if (cutNode) ++r;
                 if (!improving) ++r;
-                if (quiet) r -= history.score(side, move) / 6000;
+                if (quiet) r -= std::clamp(quietHistory / LMR_HISTORY_DIVISOR, -LMR_HISTORY_MAX, LMR_HISTORY_MAX);
                 r = std::clamp(r, 0, newDepth - 1);
             }
             s = -search(board, -alpha - 1, -alpha, newDepth - r, ply + 1, true, childLine);
@@ -625,7 +644,7 @@ std::int32_t StrongSearch::search(Board& board, std::int32_t alpha, std::int32_t
                 if (s >= beta) {
                     // 14. A quiet move that cuts is remembered; the quiet moves
                     //     tried before it lose history.
-                    if (quiet) updateQuietHistory(board, ply, move, quietsTried, quietCount, depth);
+                    if (quiet) updateQuietHistory(board, ply, move, quietsTried, quietCount, depth, continuations);
                     break;
                 }
             }

@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "board/board.h"
@@ -22,7 +23,10 @@
 #include "search/strong_time_plan.h"
 
 struct StrongState {
-    explicit StrongState(std::int64_t megabytes) : table(new StrongTable(megabytes)) { history.clear(); }
+    explicit StrongState(std::int64_t megabytes)
+        : table(new StrongTable(megabytes)), history(std::make_unique<SearchHistory>()) {
+        history->clear();
+    }
     ~StrongState() { delete table; }
     StrongState(const StrongState&) = delete;
     StrongState& operator=(const StrongState&) = delete;
@@ -30,7 +34,7 @@ struct StrongState {
     // Everything learned is forgotten: a new game, "Clear Hash".
     void clear() {
         table->clear();
-        history.clear();
+        history->clear();
         evaluator.clear();
     }
     // A table of the new size, made before the old one goes: one that cannot
@@ -48,7 +52,9 @@ struct StrongState {
     std::int64_t megabytes() const { return table->megabytes(); }
 
     StrongTable* table;
-    SearchHistory history;
+    // Megabytes of tables: on the heap, as the owner of a state may be on a
+    // stack.
+    std::unique_ptr<SearchHistory> history;
     StrongEvaluator evaluator;
 };
 
@@ -121,8 +127,10 @@ private:
     // A fail-high or fail-low line, written only once the search has run a
     // while; it marks the answer's own line as still to be written.
     void writeBoundLine(std::int32_t depth, std::int32_t score, const char* bound, const PvLine& pv, int line);
+    // The continuation tables after the moves that led to `ply`.
+    Continuations continuationsAt(std::int32_t ply);
     void updateQuietHistory(const Board& board, int ply, const Move& best, const Move* tried, int triedCount,
-                            int depth);
+                            int depth, const Continuations& continuations);
     // `line` counts from 1 and is written only when several lines are shown.
     void writeIterationLine(std::int32_t depth, std::int32_t score, const char* bound, const PvLine& pv,
                             int line) const;

@@ -43,7 +43,7 @@ TEST_F(MovePickerTest, GivesEveryMoveOnceInStageOrder) {
     history.update(WHITE, test::move(board, "h1g1"), 2000);
     history.update(WHITE, test::move(board, "e1d2"), 1000);
     history.update(WHITE, test::move(board, "h1h8"), -1000);
-    MovePicker picker(board, test::move(board, "h1h4"), history, ply, test::move(board, "c3a4"));
+    MovePicker picker(board, test::move(board, "h1h4"), history, ply, test::move(board, "c3a4"), Continuations{});
     const std::vector<std::string> given = drain(picker);
 
     ASSERT_GE(given.size(), 9u);
@@ -58,8 +58,35 @@ TEST_F(MovePickerTest, GivesEveryMoveOnceInStageOrder) {
     EXPECT_EQ(sorted, generated(board)) << "each generated move exactly once";
 }
 
+TEST_F(MovePickerTest, QuietMovesAddTheContinuationScoresOfTheEarlierMoves) {
+    // After black's ...Kd8 (one ply back) and white's earlier Rh2 (two plies
+    // back), h1g1's butterfly lead is outweighed by what e1d2 and c3b5 earned
+    // as answers to those moves; without them (a null move before) the
+    // butterfly order stands.
+    const Move rookToG1 = test::move(board, "h1g1");
+    const Move kingToD2 = test::move(board, "e1d2");
+    const Move knightToB5 = test::move(board, "c3b5");
+    history.update(WHITE, rookToG1, 3000);
+    history.update(WHITE, kingToD2, 2000);
+    history.update(WHITE, knightToB5, 1000);
+    const Continuations after = history.continuationsAfter(BLACK_KING, test::square("d8"), WHITE_ROOK, test::square("h2"));
+    (*after.back[0])[WHITE_KING][kingToD2.to] = 1500;
+    (*after.back[1])[WHITE_KNIGHT][knightToB5.to] = 3000;
+
+    const auto quietOrder = [&](const Continuations& c) {
+        MovePicker picker(board, EMPTY_MOVE, history, 0, EMPTY_MOVE, c);
+        std::vector<std::string> order;
+        for (const std::string& m : drain(picker))
+            if (m == "h1g1" || m == "e1d2" || m == "c3b5") order.push_back(m);
+        return order;
+    };
+    EXPECT_EQ(quietOrder(after), (std::vector<std::string>{"c3b5", "e1d2", "h1g1"}));
+    EXPECT_EQ(quietOrder(history.continuationsAfter(EMPTY, NO_SQUARE, EMPTY, NO_SQUARE)),
+              (std::vector<std::string>{"h1g1", "e1d2", "c3b5"}));
+}
+
 TEST_F(MovePickerTest, SkippingQuietsKeepsTheLosingCaptures) {
-    MovePicker picker(board, EMPTY_MOVE, history, 0, EMPTY_MOVE);
+    MovePicker picker(board, EMPTY_MOVE, history, 0, EMPTY_MOVE, Continuations{});
     EXPECT_EQ(test::text(picker.next()), "e4f5");
     picker.skipQuiets();
     EXPECT_EQ(drain(picker), (std::vector<std::string>{"e4d5", "c3d5"}));
