@@ -89,7 +89,10 @@ Search SearchSession::go(const std::string& goLine, EngineProcess::Timeout timeo
 }
 
 Search SearchSession::run(const std::string& position, const std::string& goLine, EngineProcess::Timeout timeout) {
-    send(position);
+    // The clock of the search starts at "go": what the commands before it
+    // still have the engine do (threads made or ended, a table cleared)
+    // is done before it.
+    reply(position);
     return go(goLine, timeout);
 }
 
