@@ -57,6 +57,11 @@ constexpr std::int32_t LMR_DEPTH = 3;
 constexpr std::int32_t LMR_HISTORY_DIVISOR = 8192;
 constexpr std::int32_t LMR_HISTORY_MAX = 2;
 constexpr std::int32_t DELTA_MARGIN = 200;
+constexpr std::int32_t SINGULAR_DEPTH = 8;
+constexpr std::int32_t SINGULAR_TABLE_DEPTH_SLACK = 3;
+constexpr std::int32_t SINGULAR_MARGIN_PER_DEPTH = 2;
+constexpr std::int32_t DOUBLE_EXTENSION_MARGIN = 20;
+constexpr std::int32_t MAX_DOUBLE_EXTENSIONS = 6;
 
 // Late move reductions by depth and move number: log(depth) * log(moves) / 2.25.
 const auto reductions = [] {
@@ -497,10 +502,15 @@ std::int32_t StrongSearch::search(Board& board, std::int32_t alpha, std::int32_t
 
     // 5. The table: its move for ordering; its bound ends a node off the
     //    principal variation when it is deep enough.
+    //    A singular test searches the node again without the table move:
+    //    the entry speaks for the node with it, so it cuts nothing here.
+    const Move excluded = frames[ply].excluded;
+    const bool singularTest = !excluded.isEmpty();
     const Key key = board.getKey();
     const StrongProbe hit = table.probe(key, ply);
     const Move tableMove = hit.found ? hit.move : EMPTY_MOVE;
-    if (hit.found && !pvNode && hit.depth >= depth && settles(hit, alpha, beta)) return hit.score;
+    if (hit.found && !singularTest && !pvNode && hit.depth >= depth && settles(hit, alpha, beta))
+        return hit.score;
 
     MoveLegality legality(board);
     const bool inCheck = legality.inCheck();
@@ -512,6 +522,8 @@ std::int32_t StrongSearch::search(Board& board, std::int32_t alpha, std::int32_t
     else if (hit.found) eval = hit.staticEval;
     else eval = evaluator.evaluateInSearch(board);
     frames[ply].staticEval = eval;
+    const std::int32_t lineDoubleExtensions = frames[ply - 1].doubleExtensions;
+    frames[ply].doubleExtensions = lineDoubleExtensions;
     const bool improving = !inCheck && ply >= 2 && eval > frames[ply - 2].staticEval;
     // A table bound may say more than the evaluation.
     std::int32_t refined = eval;
@@ -519,7 +531,9 @@ std::int32_t StrongSearch::search(Board& board, std::int32_t alpha, std::int32_t
         ((hit.bound == BOUND_LOWER && hit.score > eval) || (hit.bound == BOUND_UPPER && hit.score < eval)))
         refined = hit.score;
 
-    if (!pvNode && !inCheck) {
+    // The pruning below would answer for the node with its table move, not
+    // for the other moves a singular test asks about.
+    if (!pvNode && !inCheck && !singularTest) {
         // 7. Reverse futility: far enough above beta near the leaves, the
         //    opponent cannot catch up. Removing it: -60 +- 71 Elo.
         if (depth <= REVERSE_FUTILITY_DEPTH && refined - REVERSE_FUTILITY_MARGIN * (depth - improving) >= beta &&
@@ -552,7 +566,38 @@ std::int32_t StrongSearch::search(Board& board, std::int32_t alpha, std::int32_t
     //    +33 +- 60 and -11 +- 50 Elo, no clear loss either way.
     if (depth >= IIR_DEPTH && tableMove.isEmpty() && (pvNode || cutNode)) --depth;
 
-    // 10. The moves, best first.
+    // 10. Singular extension: when the table says its move holds a lower
+    //     bound and every other move, searched at half the depth, falls
+    //     short of a margin below it, the table move alone holds the node
+    //     and is searched a ply deeper (two off the principal variation when
+    //     the others fall far short, a few times a line). If another move
+    //     beats beta even so, two moves do and the node cuts (multi-cut).
+    //     A table move that is not singular but whose bound beats beta is
+    //     searched a ply shallower.
+    std::int32_t tableMoveExtension = 0;
+    if (!singularTest && depth >= SINGULAR_DEPTH && !tableMove.isEmpty() && (hit.bound & BOUND_LOWER) &&
+        hit.depth >= depth - SINGULAR_TABLE_DEPTH_SLACK && !isMateScore(hit.score) && ply < 2 * rootDepth &&
+        isPseudoLegal(board, tableMove) && legality.allows(tableMove)) {
+        const std::int32_t singularBeta = hit.score - SINGULAR_MARGIN_PER_DEPTH * depth;
+        PvLine ignored;
+        frames[ply].excluded = tableMove;
+        const std::int32_t s =
+            search(board, singularBeta - 1, singularBeta, (depth - 1) / 2, ply, cutNode, ignored);
+        frames[ply].excluded = EMPTY_MOVE;
+        if (stopped) return 0;
+        if (s < singularBeta) {
+            tableMoveExtension = 1;
+            if (!pvNode && s < singularBeta - DOUBLE_EXTENSION_MARGIN &&
+                lineDoubleExtensions < MAX_DOUBLE_EXTENSIONS)
+                tableMoveExtension = 2;
+        } else if (s >= beta && !isMateScore(s)) {
+            return s;
+        } else if (hit.score >= beta) {
+            tableMoveExtension = -1;
+        }
+    }
+
+    // 11. The moves, best first.
     const Frame& previous = frames[ply - 1];
     const Move counterMove =
         previous.movedPiece != EMPTY ? history.counters[previous.movedPiece][previous.move.to] : EMPTY_MOVE;
@@ -566,14 +611,14 @@ std::int32_t StrongSearch::search(Board& board, std::int32_t alpha, std::int32_t
     const std::int32_t originalAlpha = alpha;
     PvLine childLine;
     for (Move move = picker.next(); !move.isEmpty(); move = picker.next()) {
-        if (!legality.allows(move)) continue;
+        if (move.sameMove(excluded) || !legality.allows(move)) continue;
         const bool capture = isCapture(board, move);
         const bool quiet = !capture && move.promotion == EMPTY;
         const std::int32_t quietHistory =
             quiet ? history.quietScore(side, board.squares[move.from], move, continuations) : 0;
         ++moveCount;
 
-        // 11. Pruning near the leaves once a move that avoids being mated is
+        // 12. Pruning near the leaves once a move that avoids being mated is
         //     known: late quiet moves (move count; removing it: -118 +- 84
         //     Elo), quiet moves whose history says they rarely work, and
         //     exchanges that lose too much (-44 +- 71). Futility
@@ -604,14 +649,18 @@ std::int32_t StrongSearch::search(Board& board, std::int32_t alpha, std::int32_t
         board.doMove(move, backup);
         evaluator.afterMove(board);
         const bool givesCheck = board.isAttacked(board.sideToMove, KING);
-        // 12. Check extension (removing it: 0 +- 61 Elo).
-        const std::int32_t newDepth = depth - 1 + (givesCheck && ply < 2 * rootDepth ? 1 : 0);
+        // 13. Check extension (removing it: 0 +- 61 Elo).
+        std::int32_t extension = givesCheck && ply < 2 * rootDepth ? 1 : 0;
+        if (tableMoveExtension != 0 && move.sameMove(tableMove))
+            extension = tableMoveExtension > 0 ? std::max(extension, tableMoveExtension) : extension + tableMoveExtension;
+        const std::int32_t newDepth = depth - 1 + extension;
+        frames[ply].doubleExtensions = lineDoubleExtensions + (extension == 2 ? 1 : 0);
 
         std::int32_t s;
         if (moveCount == 1) {
             s = -search(board, -beta, -alpha, newDepth, ply + 1, !pvNode && !cutNode, childLine);
         } else {
-            // 13. Late move reductions: later moves are searched shallower with
+            // 14. Late move reductions: later moves are searched shallower with
             //     a null window, less so in PV nodes, for killers, checks and
             //     moves with a good history; a fail high is searched again.
             //     Removing them: -163 +- 68 Elo.
@@ -642,7 +691,7 @@ std::int32_t StrongSearch::search(Board& board, std::int32_t alpha, std::int32_t
                 alpha = s;
                 if (pvNode) updatePv(pv, move, childLine);
                 if (s >= beta) {
-                    // 14. A quiet move that cuts is remembered; the quiet moves
+                    // 15. A quiet move that cuts is remembered; the quiet moves
                     //     tried before it lose history.
                     if (quiet) updateQuietHistory(board, ply, move, quietsTried, quietCount, depth, continuations);
                     break;
@@ -652,9 +701,14 @@ std::int32_t StrongSearch::search(Board& board, std::int32_t alpha, std::int32_t
         if (quiet && quietCount < 64) quietsTried[quietCount++] = move;
     }
 
-    // 15. No legal move: mate or stalemate.
-    if (moveCount == 0) return inCheck ? matedAt(ply) : 0;
+    // 16. No legal move: mate or stalemate.
+    //     A singular test without another move has found nothing better
+    //     than the table move: it fails low.
+    if (moveCount == 0) return singularTest ? alpha : inCheck ? matedAt(ply) : 0;
 
+    // The table's entry speaks for the node with every move: a singular
+    // test, which lacks one, leaves it as it is.
+    if (singularTest) return best;
     table.store(key, best, inCheck ? 0 : eval, bestMoveHere, depth, boundFor(best, originalAlpha, beta), ply);
     return best;
 }

@@ -107,6 +107,11 @@ private:
         std::int32_t staticEval;
         Move move;        // the move made from this ply; empty for a null move
         Piece movedPiece; // EMPTY for a null move
+        // The table move a singular test searches this node without; empty
+        // outside such a test.
+        Move excluded = EMPTY_MOVE;
+        // Double extensions on the line down to this ply.
+        std::int32_t doubleExtensions = 0;
     };
 
     // Searches the root moves from `first` on: those before it are the lines
