@@ -5,7 +5,8 @@
 // root), a counter-move for each previous move (the quiet reply that cut it
 // off last), a history score for each side's from-to pair, continuation
 // histories that score a quiet move (its piece and destination) as the
-// answer to the move one ply back and to the move two plies back. Plain arrays of
+// answer to the move one ply back and to the move two plies back, and the
+// static evaluation's correction by pawn structure. Plain arrays of
 // fixed size (a few megabytes: the owner keeps it on the heap), kept for the
 // engine's life and cleared for a new game.
 
@@ -15,6 +16,7 @@
 
 #include "core/types.h"
 #include "moves/move.h"
+#include "search/correction_history.h"
 
 inline constexpr int MAX_PLY = 128;
 // History scores stay within plus and minus this bound.
@@ -48,6 +50,7 @@ struct SearchHistory {
     std::int32_t butterfly[COLOR_COUNT][SQUARE_COUNT][SQUARE_COUNT];
     // [ply back][earlier move's piece][its destination][piece][destination]
     PieceToHistory continuation[CONTINUATION_PLIES][MOVED_PIECE_COUNT][SQUARE_COUNT];
+    CorrectionHistory correction;
 
     void clear() {
         for (auto& k : killers) k[0] = k[1] = EMPTY_MOVE;
@@ -55,6 +58,7 @@ struct SearchHistory {
             for (Move& m : row) m = EMPTY_MOVE;
         std::fill_n(&butterfly[0][0][0], sizeof butterfly / sizeof(std::int32_t), 0);
         std::fill_n(&continuation[0][0][0][0][0], sizeof continuation / sizeof(std::int16_t), std::int16_t{0});
+        correction.clear();
     }
 
     std::int32_t score(Color side, const Move& move) const { return butterfly[side][move.from][move.to]; }

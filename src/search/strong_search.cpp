@@ -72,6 +72,8 @@ const auto reductions = [] {
     return table;
 }();
 
+bool isNoisy(const Board& board, const Move& move) { return isCapture(board, move) || move.promotion != EMPTY; }
+
 bool hasNonPawnMaterial(const Board& board, Color side) {
     return (board.pieceBitboards[pieceOf[side][KNIGHT]] | board.pieceBitboards[pieceOf[side][BISHOP]] |
             board.pieceBitboards[pieceOf[side][ROOK]] | board.pieceBitboards[pieceOf[side][QUEEN]]) != 0;
@@ -271,7 +273,7 @@ std::int32_t StrongSearch::iterate(const Board& position, const SearchLimits& li
     // The root's static evaluation, for the "improving" test two plies down.
     const bool rootInCheck = board.isAttacked(board.sideToMove, KING);
     const std::int32_t rootEval = evaluator.evaluateInSearch(board);
-    frames[0].staticEval = rootInCheck ? matedAt(0) : rootEval;
+    frames[0].staticEval = rootInCheck ? matedAt(0) : correctedEval(board, rootEval);
     // The answer of last resort: the first move in that order, scored by the evaluation.
     bestMove = rootMoves[0].move;
     bestScore = rootEval;
@@ -457,6 +459,11 @@ std::int32_t StrongSearch::rootSearch(Board& board, std::int32_t depth, std::int
     return best;
 }
 
+std::int32_t StrongSearch::correctedEval(const Board& board, std::int32_t raw) const {
+    // A corrected evaluation is still no mate.
+    return std::clamp(raw + history.correction.correction(board), -MATE_THRESHOLD + 1, MATE_THRESHOLD - 1);
+}
+
 Continuations StrongSearch::continuationsAt(std::int32_t ply) {
     const Frame& oneBack = frames[ply - 1];
     const Frame* twoBack = ply >= 2 ? &frames[ply - 2] : nullptr;
@@ -516,11 +523,17 @@ std::int32_t StrongSearch::search(Board& board, std::int32_t alpha, std::int32_t
     const bool inCheck = legality.inCheck();
     const Color side = board.sideToMove;
 
-    // 6. The static evaluation, and whether it improved on the side's last one.
+    // 6. The static evaluation, corrected by what searches of this pawn
+    //    structure found, and whether it improved on the side's last one.
+    //    The table keeps the evaluation as it was.
+    std::int32_t rawEval = 0;
     std::int32_t eval;
-    if (inCheck) eval = matedAt(ply);
-    else if (hit.found) eval = hit.staticEval;
-    else eval = evaluator.evaluateInSearch(board);
+    if (inCheck) {
+        eval = matedAt(ply);
+    } else {
+        rawEval = hit.found ? hit.staticEval : evaluator.evaluateInSearch(board);
+        eval = correctedEval(board, rawEval);
+    }
     frames[ply].staticEval = eval;
     const std::int32_t lineDoubleExtensions = frames[ply - 1].doubleExtensions;
     frames[ply].doubleExtensions = lineDoubleExtensions;
@@ -707,9 +720,18 @@ std::int32_t StrongSearch::search(Board& board, std::int32_t alpha, std::int32_t
     if (moveCount == 0) return singularTest ? alpha : inCheck ? matedAt(ply) : 0;
 
     // The table's entry speaks for the node with every move: a singular
-    // test, which lacks one, leaves it as it is.
+    // test, which lacks one, leaves it (and the correction) as they are.
     if (singularTest) return best;
-    table.store(key, best, inCheck ? 0 : eval, bestMoveHere, depth, boundFor(best, originalAlpha, beta), ply);
+
+    // 17. The evaluation learns from a quiet result that says which way it
+    //     was off: not a fail high below it, not a fail low above it. A
+    //     capture's score is the exchange's, not the position's.
+    const StrongBound bound = boundFor(best, originalAlpha, beta);
+    if (!inCheck && !isMateScore(best) && (bestMoveHere.isEmpty() || !isNoisy(board, bestMoveHere)) &&
+        !(bound == BOUND_LOWER && best <= eval) && !(bound == BOUND_UPPER && best >= eval))
+        history.correction.update(board, best - rawEval, depth);
+
+    table.store(key, best, inCheck ? 0 : rawEval, bestMoveHere, depth, bound, ply);
     return best;
 }
 
@@ -732,9 +754,11 @@ std::int32_t StrongSearch::quiescence(Board& board, std::int32_t alpha, std::int
 
     // Stand pat: out of check the side to move may decline every capture.
     std::int32_t best = matedAt(ply);
+    std::int32_t rawEval = 0;
     std::int32_t eval = 0;
     if (!inCheck) {
-        eval = hit.found ? hit.staticEval : evaluator.evaluateInSearch(board);
+        rawEval = hit.found ? hit.staticEval : evaluator.evaluateInSearch(board);
+        eval = correctedEval(board, rawEval);
         best = eval;
         if (best >= beta) return best;
         alpha = std::max(alpha, best);
@@ -777,6 +801,6 @@ std::int32_t StrongSearch::quiescence(Board& board, std::int32_t alpha, std::int
     }
     if (inCheck && moveCount == 0) return matedAt(ply);
 
-    table.store(key, best, inCheck ? 0 : eval, bestMoveHere, 0, boundFor(best, originalAlpha, beta), ply);
+    table.store(key, best, inCheck ? 0 : rawEval, bestMoveHere, 0, boundFor(best, originalAlpha, beta), ply);
     return best;
 }

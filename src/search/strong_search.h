@@ -132,6 +132,9 @@ private:
     // A fail-high or fail-low line, written only once the search has run a
     // while; it marks the answer's own line as still to be written.
     void writeBoundLine(std::int32_t depth, std::int32_t score, const char* bound, const PvLine& pv, int line);
+    // The static evaluation `raw` with the correction learned for the board's
+    // pawn structure.
+    std::int32_t correctedEval(const Board& board, std::int32_t raw) const;
     // The continuation tables after the moves that led to `ply`.
     Continuations continuationsAt(std::int32_t ply);
     void updateQuietHistory(const Board& board, int ply, const Move& best, const Move* tried, int triedCount,
