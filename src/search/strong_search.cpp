@@ -574,6 +574,9 @@ std::int32_t StrongSearch::search(Board& board, std::int32_t alpha, std::int32_t
         }
     }
 
+    // ProbCut (a capture that beats beta by 150 in a search four plies
+    // shallower cuts the node) scored -2 +- 37 over 202 games: not kept.
+
     // 9. Internal iterative reduction: without a table move the ordering is
     //    poor, so the node is searched a ply shallower. Removing it:
     //    +33 +- 60 and -11 +- 50 Elo, no clear loss either way.
@@ -637,7 +640,9 @@ std::int32_t StrongSearch::search(Board& board, std::int32_t alpha, std::int32_t
         //     exchanges that lose too much (-44 +- 71). Futility
         //     pruning of quiet moves (eval + 100 + 100 * depth <= alpha, to
         //     depth 8) was dropped: removing it gained +38 +- 57 and
-        //     +11 +- 51.
+        //     +11 +- 51; with the net, on the depth left after the reduction
+        //     and only for quiet moves with a poor history, it lost
+        //     -14 +- 31 over 200 games.
         if (!pvNode && !inCheck && best > -MATE_THRESHOLD) {
             if (quiet && depth <= LMP_DEPTH && quietCount >= (3 + depth * depth) / (2 - improving)) {
                 picker.skipQuiets();
