@@ -14,8 +14,8 @@
 #include "core/line_attacks.h"
 #include "core/random.h"
 #include "search/search_agent.h"
-#include "search/simple_pv_search.h"
-#include "search/strong_search.h"
+#include "search/simple/pv_search.h"
+#include "search/strong/search.h"
 
 namespace {
 

@@ -4,10 +4,10 @@
 #include <cassert>
 
 #include "core/popcount_choice.h"
-#include "eval/endgame.h"
-#include "eval/eval_masks.h"
-#include "eval/eval_weights.h"
-#include "eval/piece_square_tables.h"
+#include "eval/classic/endgame.h"
+#include "eval/classic/masks.h"
+#include "eval/classic/weights.h"
+#include "eval/classic/piece_square_tables.h"
 
 namespace {
 

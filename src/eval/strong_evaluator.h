@@ -3,9 +3,9 @@
 #include <cstdint>
 
 #include "board/board.h"
-#include "eval/accumulator.h"
-#include "eval/network.h"
-#include "eval/pawn_table.h"
+#include "eval/nnue/accumulator.h"
+#include "eval/nnue/network.h"
+#include "eval/classic/pawn_table.h"
 
 // The evaluation of the strong search: a static score in centipawns for the
 // side to move. It holds only fixed-size members, so that one instance,

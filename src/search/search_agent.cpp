@@ -9,9 +9,9 @@
 #include "core/clock.h"
 #include "core/output.h"
 #include "search/score.h"
-#include "search/search_threads.h"
-#include "search/simple_pv_search.h"
-#include "search/strong_search.h"
+#include "search/strong/threads.h"
+#include "search/simple/pv_search.h"
+#include "search/strong/search.h"
 
 SearchAgent& SearchAgent::getInstance() {
     // Created on the main thread during start-up and never destroyed.

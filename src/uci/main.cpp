@@ -5,7 +5,7 @@
 #include "core/line_attacks.h"
 #include "core/output.h"
 #include "core/random.h"
-#include "eval/network.h"
+#include "eval/nnue/network.h"
 #include "search/search_agent.h"
 #include "uci/uci.h"
 

@@ -2,7 +2,7 @@
 #include <exception>
 
 #include "core/string_util.h"
-#include "eval/network.h"
+#include "eval/nnue/network.h"
 #include "search/search_agent.h"
 #include "uci/uci.h"
 

@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "eval/network.h"
+#include "eval/nnue/network.h"
 
 namespace test {
 

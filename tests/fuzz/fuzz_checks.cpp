@@ -19,7 +19,7 @@
 #include "core/random.h"
 #include "core/string_util.h"
 #include "search/search_agent.h"
-#include "search/simple_pv_search.h"
+#include "search/simple/pv_search.h"
 #include "uci/uci.h"
 
 namespace fuzz {

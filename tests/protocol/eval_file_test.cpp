@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "core/string_util.h"
-#include "eval/network.h"
+#include "eval/nnue/network.h"
 #include "random_network.h"
-#include "search/strong_search.h"
+#include "search/strong/search.h"
 #include "search_session.h"
 
 namespace {

@@ -14,10 +14,10 @@
 #include <unistd.h>
 
 #include "board/board.h"
-#include "eval/accumulator.h"
-#include "eval/network.h"
-#include "eval/network_format.h"
-#include "eval/network_kernels.h"
+#include "eval/nnue/accumulator.h"
+#include "eval/nnue/network.h"
+#include "eval/nnue/format.h"
+#include "eval/nnue/kernels.h"
 #include "moves/legal_moves.h"
 #include "train/float_network.h"
 #include "train/record_set.h"

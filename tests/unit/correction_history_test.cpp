@@ -2,8 +2,8 @@
 
 #include <memory>
 
-#include "search/correction_history.h"
-#include "search/history.h"
+#include "search/strong/correction_history.h"
+#include "search/strong/history.h"
 #include "test_support.h"
 
 namespace {

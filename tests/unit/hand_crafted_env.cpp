@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "eval/network.h"
+#include "eval/nnue/network.h"
 
 namespace {
 

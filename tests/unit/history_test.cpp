@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "search/history.h"
+#include "search/strong/history.h"
 
 namespace {
 

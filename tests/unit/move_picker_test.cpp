@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "moves/move_validity.h"
-#include "search/move_picker.h"
+#include "search/strong/move_picker.h"
 #include "test_support.h"
 
 namespace {

@@ -12,15 +12,15 @@
 #include <string>
 #include <vector>
 
-#include "eval/accumulator.h"
-#include "eval/embedded_network.h"
-#include "eval/endgame.h"
-#include "eval/network.h"
-#include "eval/network_kernels.h"
+#include "eval/nnue/accumulator.h"
+#include "eval/nnue/embedded_network.h"
+#include "eval/classic/endgame.h"
+#include "eval/nnue/network.h"
+#include "eval/nnue/kernels.h"
 #include "eval/strong_evaluator.h"
 #include "moves/legal_moves.h"
 #include "random_network.h"
-#include "search/strong_search.h"
+#include "search/strong/search.h"
 #include "test_support.h"
 
 namespace {

@@ -9,8 +9,8 @@
 
 #include "core/clock.h"
 #include "search/search_agent.h"
-#include "search/simple_pv_search.h"
-#include "search/strong_time_plan.h"
+#include "search/simple/pv_search.h"
+#include "search/strong/time_plan.h"
 #include "test_support.h"
 
 namespace {

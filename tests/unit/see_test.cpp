@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "search/see.h"
+#include "search/strong/see.h"
 #include "test_support.h"
 
 namespace {

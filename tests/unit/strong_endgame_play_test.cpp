@@ -6,7 +6,7 @@
 
 #include "moves/legal_moves.h"
 #include "moves/move.h"
-#include "search/strong_search.h"
+#include "search/strong/search.h"
 #include "test_support.h"
 
 namespace {

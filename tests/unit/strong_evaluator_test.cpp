@@ -6,8 +6,8 @@
 #include <sstream>
 #include <string>
 
-#include "eval/eval_masks.h"
-#include "eval/pawn_table.h"
+#include "eval/classic/masks.h"
+#include "eval/classic/pawn_table.h"
 #include "eval/strong_evaluator.h"
 #include "test_support.h"
 

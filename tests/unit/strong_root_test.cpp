@@ -3,7 +3,7 @@
 #include <atomic>
 #include <memory>
 
-#include "search/strong_search.h"
+#include "search/strong/search.h"
 #include "test_support.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "search/score.h"
-#include "search/strong_table.h"
+#include "search/strong/table.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include "core/clock.h"
 #include "search/search_agent.h"
-#include "search/simple_pv_search.h"
+#include "search/simple/pv_search.h"
 #include "search/transposition_table.h"
 #include "test_support.h"
 

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "search/search_agent.h"
-#include "search/strong_search.h"
+#include "search/strong/search.h"
 #include "training_record.h"
 
 struct SelfPlaySettings {

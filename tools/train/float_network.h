@@ -1,6 +1,6 @@
 #pragma once
 
-// The trainer's network: the learned evaluation of eval/network_format.h in
+// The trainer's network: the learned evaluation of eval/nnue/format.h in
 // floats, its weights unscaled and the activation's clamp at 1. Its output
 // times NETWORK_SCALE is the value in centipawns for the side to move, which
 // the engine's integer network reproduces within rounding from the export.
@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "board/board.h"
-#include "eval/network.h"
-#include "eval/network_format.h"
+#include "eval/nnue/network.h"
+#include "eval/nnue/format.h"
 #include "training_record.h"
 
 namespace network_layout {

@@ -11,7 +11,7 @@
 #include <array>
 
 #include "core/types.h"
-#include "eval/tapered_score.h"
+#include "eval/classic/tapered_score.h"
 
 namespace pst {
 

@@ -19,9 +19,9 @@
 
 #include "board/board.h"
 #include "eval/strong_evaluator.h"
-#include "search/history.h"
+#include "search/strong/history.h"
 #include "search/search_agent.h"
-#include "search/strong_table.h"
+#include "search/strong/table.h"
 
 class SearchThreads {
 public:

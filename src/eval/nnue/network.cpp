@@ -1,10 +1,10 @@
-#include "eval/network.h"
+#include "eval/nnue/network.h"
 
 #include <cstring>
 #include <fstream>
 
-#include "eval/embedded_network.h"
-#include "eval/network_kernels.h"
+#include "eval/nnue/embedded_network.h"
+#include "eval/nnue/kernels.h"
 
 namespace {
 

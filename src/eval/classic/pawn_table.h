@@ -9,7 +9,7 @@
 #include <cstdint>
 
 #include "core/types.h"
-#include "eval/tapered_score.h"
+#include "eval/classic/tapered_score.h"
 
 struct PawnEntry {
     Bitboard pawns[COLOR_COUNT]; // what the entry was computed for

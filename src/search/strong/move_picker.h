@@ -18,7 +18,7 @@
 
 #include "board/board.h"
 #include "moves/move.h"
-#include "search/history.h"
+#include "search/strong/history.h"
 
 enum class PickStage : std::int32_t {
     TABLE_MOVE,

@@ -1,4 +1,4 @@
-#include "eval/accumulator.h"
+#include "eval/nnue/accumulator.h"
 
 #include <algorithm>
 

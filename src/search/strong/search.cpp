@@ -1,4 +1,4 @@
-#include "search/strong_search.h"
+#include "search/strong/search.h"
 
 #include <algorithm>
 #include <array>
@@ -10,10 +10,10 @@
 #include "moves/move_legality.h"
 #include "moves/move_validity.h"
 #include "search/draw_rules.h"
-#include "search/move_picker.h"
+#include "search/strong/move_picker.h"
 #include "search/score.h"
-#include "search/search_threads.h"
-#include "search/see.h"
+#include "search/strong/threads.h"
+#include "search/strong/see.h"
 #include "search/pv_line.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "eval/network_kernels.h"
+#include "eval/nnue/kernels.h"
 
 #if (defined(__x86_64__) || defined(__i386__)) && (defined(__GNUC__) || defined(__clang__))
 #define QUORVEL_X86_KERNELS 1

@@ -1,9 +1,9 @@
-#include "search/move_picker.h"
+#include "search/strong/move_picker.h"
 
 #include <utility>
 
 #include "moves/move_validity.h"
-#include "search/see.h"
+#include "search/strong/see.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #pragma once
 
 // The learned evaluation's weights as the engine holds them, read from the
-// bytes of a network file (network_format.h), and the network the strong
+// bytes of a network file (nnue/format.h), and the network the strong
 // evaluation uses: the one built into the program, or one that the EvalFile
 // option loaded.
 //
@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "eval/network_format.h"
+#include "eval/nnue/format.h"
 
 struct Network {
     // Row f is the hidden layer's weights of input f: an accumulator adds and

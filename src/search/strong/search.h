@@ -16,11 +16,11 @@
 #include "board/board.h"
 #include "eval/strong_evaluator.h"
 #include "moves/move.h"
-#include "search/history.h"
+#include "search/strong/history.h"
 #include "search/pv_line.h"
 #include "search/search_agent.h"
-#include "search/strong_table.h"
-#include "search/strong_time_plan.h"
+#include "search/strong/table.h"
+#include "search/strong/time_plan.h"
 
 struct StrongState {
     explicit StrongState(std::int64_t megabytes)

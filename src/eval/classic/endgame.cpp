@@ -1,8 +1,8 @@
-#include "eval/endgame.h"
+#include "eval/classic/endgame.h"
 
 #include <algorithm>
 
-#include "eval/eval_masks.h"
+#include "eval/classic/masks.h"
 #include "moves/legal_moves.h"
 #include "moves/move.h"
 

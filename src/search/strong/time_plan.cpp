@@ -1,4 +1,4 @@
-#include "search/strong_time_plan.h"
+#include "search/strong/time_plan.h"
 
 #include <algorithm>
 

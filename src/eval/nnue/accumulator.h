@@ -12,8 +12,8 @@
 #include <cstdint>
 
 #include "board/board.h"
-#include "eval/network.h"
-#include "eval/network_kernels.h"
+#include "eval/nnue/network.h"
+#include "eval/nnue/kernels.h"
 
 // The search's deepest ply and a few more.
 inline constexpr int ACCUMULATOR_PLIES = 132;

@@ -1,6 +1,6 @@
-#include "search/search_threads.h"
+#include "search/strong/threads.h"
 
-#include "search/strong_search.h"
+#include "search/strong/search.h"
 
 SearchThreads::SearchThreads(int helperCount) {
     for (int i = 0; i < helperCount; ++i) {

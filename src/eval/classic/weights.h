@@ -6,7 +6,7 @@
 // of terms was last scaled as a whole by a logistic fit to the results and
 // search scores of positions from the engine's own games.
 
-#include "eval/tapered_score.h"
+#include "eval/classic/tapered_score.h"
 
 namespace weights {
 

@@ -16,7 +16,7 @@
 
 #include "core/types.h"
 #include "moves/move.h"
-#include "search/correction_history.h"
+#include "search/strong/correction_history.h"
 
 inline constexpr int MAX_PLY = 128;
 // History scores stay within plus and minus this bound.

@@ -1,4 +1,4 @@
-#include "eval/embedded_network.h"
+#include "eval/nnue/embedded_network.h"
 
 #ifdef QUORVEL_EMBEDDED_NETWORK
 

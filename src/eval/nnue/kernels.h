@@ -14,7 +14,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "eval/network_format.h"
+#include "eval/nnue/format.h"
 
 struct NetworkKernels {
     const char* name;

@@ -1,9 +1,9 @@
-#include "eval/pawn_table.h"
+#include "eval/classic/pawn_table.h"
 
 #include <algorithm>
 
-#include "eval/eval_masks.h"
-#include "eval/eval_weights.h"
+#include "eval/classic/masks.h"
+#include "eval/classic/weights.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "search/simple_pv_search.h"
+#include "search/simple/pv_search.h"
 
 #include <algorithm>
 
