@@ -60,10 +60,10 @@ bool SelfPlayer::playOpening(Board& board) {
         board.doMove(legal.moves[random() % legal.size], backup);
     }
     int ignored = 0;
-    return endByRule(board, ignored) == GameEnd::DROPPED;
+    return gameEndByRule(board, ignored) == GameEnd::DROPPED;
 }
 
-GameEnd SelfPlayer::endByRule(const Board& board, int& whiteResult) const {
+GameEnd gameEndByRule(const Board& board, int& whiteResult) {
     whiteResult = 0;
     // No legal move first: a mate on the hundredth half-move is a mate.
     if (countLegalMoves(board) == 0) {
@@ -74,6 +74,21 @@ GameEnd SelfPlayer::endByRule(const Board& board, int& whiteResult) const {
     if (board.halfMoveClock >= 100) return GameEnd::FIFTY_MOVES;
     if (isDrawByRule(board)) return GameEnd::REPETITION;
     if (hasInsufficientMaterial(board)) return GameEnd::MATERIAL;
+    return GameEnd::DROPPED;
+}
+
+GameEnd Adjudicator::afterSearch(Color sideToMove, std::int32_t score, int gamePly, int& whiteResult) {
+    whiteResult = 0;
+    const std::int32_t white = sideToMove == WHITE ? score : -score;
+    if (white >= settings.winScore) winStreak = std::max(winStreak, 0) + 1;
+    else if (white <= -settings.winScore) winStreak = std::min(winStreak, 0) - 1;
+    else winStreak = 0;
+    drawStreak = std::abs(score) <= settings.drawScore ? drawStreak + 1 : 0;
+    if (std::abs(winStreak) >= settings.winPlies) {
+        whiteResult = winStreak > 0 ? 1 : -1;
+        return GameEnd::ADJUDICATED_WIN;
+    }
+    if (gamePly >= settings.drawFromPly && drawStreak >= settings.drawPlies) return GameEnd::ADJUDICATED_DRAW;
     return GameEnd::DROPPED;
 }
 
@@ -88,12 +103,11 @@ GameOutcome SelfPlayer::playGame(std::vector<TrainingRecord>& records, const std
     limits.nodeLimit = std::max(settings.hardNodes, settings.softNodes);
 
     const std::size_t firstRecord = records.size();
-    int winStreak = 0; // successive searches with White ahead (> 0) or behind (< 0) by winScore
-    int drawStreak = 0;
+    Adjudicator adjudicator(settings);
     for (int ply = 0;; ++ply) {
         if (stop.load(std::memory_order_relaxed)) break;
         int whiteResult = 0;
-        GameEnd end = endByRule(board, whiteResult);
+        GameEnd end = gameEndByRule(board, whiteResult);
         if (end == GameEnd::DROPPED && gamePly(board) >= settings.maxPlies) end = GameEnd::LENGTH;
         if (end != GameEnd::DROPPED) {
             outcome.end = end;
@@ -113,19 +127,10 @@ GameOutcome SelfPlayer::playGame(std::vector<TrainingRecord>& records, const std
         if (isQuietLabel(board, best, score))
             records.push_back(packRecord(board, clampScore(score), RESULT_DRAW, gamePly(board) / 2 + 1));
 
-        // Adjudication by the searches' agreement, from White's view.
-        const std::int32_t white = board.sideToMove == WHITE ? score : -score;
-        if (white >= settings.winScore) winStreak = std::max(winStreak, 0) + 1;
-        else if (white <= -settings.winScore) winStreak = std::min(winStreak, 0) - 1;
-        else winStreak = 0;
-        drawStreak = std::abs(score) <= settings.drawScore ? drawStreak + 1 : 0;
-        if (std::abs(winStreak) >= settings.winPlies) {
-            outcome.end = GameEnd::ADJUDICATED_WIN;
-            outcome.whiteResult = winStreak > 0 ? 1 : -1;
-            break;
-        }
-        if (gamePly(board) >= settings.drawFromPly && drawStreak >= settings.drawPlies) {
-            outcome.end = GameEnd::ADJUDICATED_DRAW;
+        const GameEnd agreed = adjudicator.afterSearch(board.sideToMove, score, gamePly(board), whiteResult);
+        if (agreed != GameEnd::DROPPED) {
+            outcome.end = agreed;
+            outcome.whiteResult = whiteResult;
             break;
         }
 

@@ -71,6 +71,30 @@ bool hasInsufficientMaterial(const Board& board);
 // nor promotes, and the score is no mate.
 bool isQuietLabel(const Board& board, const Move& best, std::int32_t score);
 
+// The game's end by the rules in this position: no legal move (with White's
+// result of a mate in `whiteResult`, else 0), the fifty-move rule, a third
+// occurrence or material with which no side can mate; DROPPED while the
+// game goes on.
+GameEnd gameEndByRule(const Board& board, int& whiteResult);
+
+// Adjudication by the searches' agreement, fed every search of the game in
+// turn: a win once `winPlies` successive searches, both sides', give the
+// same side `winScore` or more; a draw from `drawFromPly` on after
+// `drawPlies` successive searches within `drawScore` of 0.
+class Adjudicator {
+public:
+    explicit Adjudicator(const SelfPlaySettings& given) : settings(given) {}
+
+    // The end the search of `score` (for the side to move, at game ply
+    // `gamePly`) settles, with White's result; DROPPED while none.
+    GameEnd afterSearch(Color sideToMove, std::int32_t score, int gamePly, int& whiteResult);
+
+private:
+    SelfPlaySettings settings;
+    int winStreak = 0; // successive searches with White ahead (> 0) or behind (< 0) by winScore
+    int drawStreak = 0;
+};
+
 class SelfPlayer {
 public:
     SelfPlayer(const SelfPlaySettings& settings, std::uint64_t seed);
@@ -82,9 +106,6 @@ public:
 private:
     // The start position and the random plies; false when they ended the game.
     bool playOpening(Board& board);
-    // The game's end by the rules in this position, or DROPPED while it goes on.
-    GameEnd endByRule(const Board& board, int& whiteResult) const;
-
     SelfPlaySettings settings;
     std::mt19937_64 random;
     StrongState state;

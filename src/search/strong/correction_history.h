@@ -14,15 +14,15 @@
 
 #include "board/board.h"
 #include "core/types.h"
+#include "search/strong/tunables.h"
 
 // Entries are in 1/256 of a centipawn, so that small shares of a difference
 // are not lost to rounding.
 inline constexpr std::int32_t CORRECTION_GRAIN = 256;
-// No correction exceeds this many centipawns either way.
-inline constexpr std::int32_t CORRECTION_LIMIT = 64;
-// A new result gets (depth + 1) / 256 of the weight, at most 16 / 256.
+// No correction exceeds CORRECTION_LIMIT centipawns either way (tunables.h).
+// A new result gets (depth + 1) / 256 of the weight, at most
+// CORRECTION_WEIGHT_MAX / 256.
 inline constexpr std::int32_t CORRECTION_WEIGHT_SCALE = 256;
-inline constexpr std::int32_t CORRECTION_WEIGHT_MAX = 16;
 
 struct CorrectionHistory {
     static constexpr int SIZE = 16384;

@@ -17,6 +17,7 @@
 #include "core/types.h"
 #include "moves/move.h"
 #include "search/strong/correction_history.h"
+#include "search/strong/tunables.h"
 
 inline constexpr int MAX_PLY = 128;
 // History scores stay within plus and minus this bound.
@@ -102,4 +103,6 @@ struct SearchHistory {
 
 // The bonus of a cut-off at the given remaining depth, and the malus of the
 // moves tried before it.
-inline std::int32_t historyBonus(int depth) { return std::min(16 * depth * depth + 64 * depth, 2400); }
+inline std::int32_t historyBonus(int depth) {
+    return std::min(HISTORY_BONUS_QUADRATIC * depth * depth + HISTORY_BONUS_LINEAR * depth, HISTORY_BONUS_MAX);
+}

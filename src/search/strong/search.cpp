@@ -14,6 +14,7 @@
 #include "search/score.h"
 #include "search/strong/threads.h"
 #include "search/strong/see.h"
+#include "search/strong/tunables.h"
 #include "search/pv_line.h"
 
 namespace {
@@ -34,43 +35,26 @@ constexpr std::int64_t HELPERS_AFTER_MILLIS = 20;
 // Stop tests between two readings of the clock.
 constexpr std::uint32_t CLOCK_READ_INTERVAL = 1024;
 
-// Step constants, each beside the step that uses it in the node search. The
+// Step constants, each beside the step that uses it in the node search (the
+// margins, reductions and bonuses that the tuner changes are in tunables.h). The
 // Elo figures at the steps are removal tests: the build without the step
 // against the build with it, 64 or 96 games at 8 s + 0.08 s.
 constexpr std::int32_t ASPIRATION_MIN_DEPTH = 5;
-constexpr std::int32_t ASPIRATION_WINDOW = 20;
 constexpr std::int32_t ASPIRATION_OPEN_DELTA = 500;
 // Interfaces show a bound line as the score of the moment; in the first
 // second of a search the next exact line follows too soon to be worth one.
 constexpr std::int64_t BOUND_LINES_AFTER_MILLIS = 1000;
 constexpr std::int32_t REVERSE_FUTILITY_DEPTH = 8;
-constexpr std::int32_t REVERSE_FUTILITY_MARGIN = 80;
 constexpr std::int32_t NULL_MOVE_DEPTH = 3;
 constexpr std::int32_t IIR_DEPTH = 4;
 constexpr std::int32_t LMP_DEPTH = 8;
 constexpr std::int32_t SEE_PRUNE_DEPTH = 6;
-constexpr std::int32_t SEE_CAPTURE_MARGIN = 100;
-constexpr std::int32_t SEE_QUIET_MARGIN = 60;
 constexpr std::int32_t HISTORY_PRUNE_DEPTH = 3;
-constexpr std::int32_t HISTORY_PRUNE_MARGIN = 3000;
 constexpr std::int32_t LMR_DEPTH = 3;
-constexpr std::int32_t LMR_HISTORY_DIVISOR = 8192;
 constexpr std::int32_t LMR_HISTORY_MAX = 2;
-constexpr std::int32_t DELTA_MARGIN = 200;
 constexpr std::int32_t SINGULAR_DEPTH = 8;
 constexpr std::int32_t SINGULAR_TABLE_DEPTH_SLACK = 3;
-constexpr std::int32_t SINGULAR_MARGIN_PER_DEPTH = 2;
-constexpr std::int32_t DOUBLE_EXTENSION_MARGIN = 20;
 constexpr std::int32_t MAX_DOUBLE_EXTENSIONS = 6;
-
-// Late move reductions by depth and move number: log(depth) * log(moves) / 2.25.
-const auto reductions = [] {
-    std::array<std::array<std::int8_t, 64>, 64> table{};
-    for (int d = 1; d < 64; ++d)
-        for (int m = 1; m < 64; ++m)
-            table[d][m] = static_cast<std::int8_t>(0.75 + std::log(d) * std::log(m) / 2.25);
-    return table;
-}();
 
 bool isNoisy(const Board& board, const Move& move) { return isCapture(board, move) || move.promotion != EMPTY; }
 
@@ -559,7 +543,8 @@ std::int32_t StrongSearch::search(Board& board, std::int32_t alpha, std::int32_t
         //    Removing it: -95 +- 54 Elo.
         if (depth >= NULL_MOVE_DEPTH && refined >= beta && frames[ply - 1].movedPiece != EMPTY &&
             hasNonPawnMaterial(board, side) && !isMateScore(beta)) {
-            const std::int32_t r = 3 + depth / 4 + std::min(3, (refined - beta) / 200);
+            const std::int32_t r =
+                NULL_MOVE_BASE + depth / NULL_MOVE_DEPTH_DIVISOR + std::min(3, (refined - beta) / NULL_MOVE_EVAL_DIVISOR);
             MoveBackup backup;
             frames[ply].move = EMPTY_MOVE;
             frames[ply].movedPiece = EMPTY;
@@ -644,7 +629,7 @@ std::int32_t StrongSearch::search(Board& board, std::int32_t alpha, std::int32_t
         //     and only for quiet moves with a poor history, it lost
         //     -14 +- 31 over 200 games.
         if (!pvNode && !inCheck && best > -MATE_THRESHOLD) {
-            if (quiet && depth <= LMP_DEPTH && quietCount >= (3 + depth * depth) / (2 - improving)) {
+            if (quiet && depth <= LMP_DEPTH && quietCount >= (LMP_BASE + depth * depth) / (2 - improving)) {
                 picker.skipQuiets();
                 continue;
             }
@@ -684,7 +669,7 @@ std::int32_t StrongSearch::search(Board& board, std::int32_t alpha, std::int32_t
             //     Removing them: -163 +- 68 Elo.
             std::int32_t r = 0;
             if (reducible) {
-                r = reductions[std::min(depth, 63)][std::min(moveCount, 63)];
+                r = lateMoveReductions[std::min(depth, 63)][std::min(moveCount, 63)];
                 if (pvNode) --r;
                 if (picker.isRefutation(move)) --r;
                 if (givesCheck) --r;
