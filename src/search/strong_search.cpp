@@ -95,7 +95,9 @@ static_assert(MAX_PLY < ACCUMULATOR_PLIES, "the deepest line must fit the evalua
 } // namespace
 
 StrongSearch::StrongSearch(std::atomic<bool>& flag, StrongState& learned)
-    : StrongSearch(flag, *learned.table, *learned.history, learned.evaluator) {}
+    : StrongSearch(flag, *learned.table, *learned.history, learned.evaluator) {
+    report = &learned.report;
+}
 
 StrongSearch::StrongSearch(std::atomic<bool>& flag, StrongTable& shared, SearchHistory& learned,
                            StrongEvaluator& evaluation)
@@ -149,22 +151,46 @@ bool StrongSearch::isRepetition(const Board& board, std::int32_t ply) const {
     return false;
 }
 
-void StrongSearch::writeIterationLine(std::int32_t depth, std::int32_t score, const char* bound, const PvLine& pv,
-                                      int line) const {
-    writeIterationLine(Line{score, depth, seldepth, pv}, bound, line);
-}
-
-void StrongSearch::writeIterationLine(const Line& shown, const char* bound, int line) const {
+StrongSearch::Progress StrongSearch::progress() const {
     const std::int64_t millis = wallMillisSince(startTime);
     const std::uint64_t searched = totalNodes();
-    const std::uint64_t nps = searched * 1000 / static_cast<std::uint64_t>(std::max<std::int64_t>(millis, 1));
-    const std::string lineNumber = numberedLines ? " multipv " + std::to_string(line) : "";
-    std::string text = "info depth " + std::to_string(shown.depth) + " seldepth " +
-                       std::to_string(std::max(shown.seldepth, shown.depth)) + lineNumber + " score " +
-                       scoreText(shown.score) + bound + " nodes " + std::to_string(searched) + " nps " +
-                       std::to_string(nps) + " hashfull " + std::to_string(table.hashfull()) + " time " +
-                       std::to_string(millis) + " pv" + pvToString(shownPv(shown.pv));
-    writeLine(text);
+    return Progress{searched, searched * 1000 / static_cast<std::uint64_t>(std::max<std::int64_t>(millis, 1)),
+                    table.hashfull(), millis};
+}
+
+void StrongSearch::appendLine(std::string& text, const Progress& now, const Line& shown, const char* bound,
+                              int line) const {
+    text += "info depth ";
+    text += std::to_string(shown.depth);
+    text += " seldepth ";
+    text += std::to_string(std::max(shown.seldepth, shown.depth));
+    if (numberedLines) {
+        text += " multipv ";
+        text += std::to_string(line);
+    }
+    text += " score ";
+    text += scoreText(shown.score);
+    text += bound;
+    text += " nodes ";
+    text += std::to_string(now.nodes);
+    text += " nps ";
+    text += std::to_string(now.nps);
+    text += " hashfull ";
+    text += std::to_string(now.hashfull);
+    text += " time ";
+    text += std::to_string(now.millis);
+    text += " pv";
+    appendPv(text, shownPv(shown.pv));
+    text += '\n';
+}
+
+void StrongSearch::writeIterationLine(std::int32_t depth, std::int32_t score, const char* bound, const PvLine& pv,
+                                      int line) const {
+    std::string local;
+    std::string& text = report ? *report : local;
+    text.clear();
+    appendLine(text, progress(), Line{score, depth, seldepth, pv}, bound, line);
+    writeLines(text);
 }
 
 void StrongSearch::writeLineSet(const Line* pending, const char* bound) const {
@@ -173,11 +199,17 @@ void StrongSearch::writeLineSet(const Line* pending, const char* bound) const {
             if (lines[k].pv.moves[0].sameMove(move)) return true;
         return pending && pending->pv.moves[0].sameMove(move);
     };
+    std::string local;
+    std::string& text = report ? *report : local;
+    text.clear();
+    const Progress now = progress();
     int shown = 0;
-    for (int k = 0; k < linesDone; ++k) writeIterationLine(lines[k], "", ++shown);
-    if (pending) writeIterationLine(*pending, bound, ++shown);
+    for (int k = 0; k < linesDone; ++k) appendLine(text, now, lines[k], "", ++shown);
+    if (pending) appendLine(text, now, *pending, bound, ++shown);
     for (int k = 0; k < previousCount && shown < lineCount; ++k)
-        if (!isShown(previousLines[k].pv.moves[0])) writeIterationLine(previousLines[k], "", ++shown);
+        if (!isShown(previousLines[k].pv.moves[0])) appendLine(text, now, previousLines[k], "", ++shown);
+    // One write: a client reading as the lines come sees the whole set.
+    writeLines(text);
 }
 
 

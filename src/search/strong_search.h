@@ -22,10 +22,15 @@
 #include "search/strong_table.h"
 #include "search/strong_time_plan.h"
 
+// The longest line a search writes: every number at its widest and a pv of
+// PvLine::CAPACITY moves fit.
+inline constexpr std::size_t REPORT_LINE_BYTES = 512;
+
 struct StrongState {
     explicit StrongState(std::int64_t megabytes)
         : table(new StrongTable(megabytes)), history(std::make_unique<SearchHistory>()) {
         history->clear();
+        report.reserve(MoveIterator::CAPACITY * REPORT_LINE_BYTES);
     }
     ~StrongState() { delete table; }
     StrongState(const StrongState&) = delete;
@@ -56,6 +61,9 @@ struct StrongState {
     // stack.
     std::unique_ptr<SearchHistory> history;
     StrongEvaluator evaluator;
+    // The text of a search's report, a line of each root move at most, made
+    // once here so that writing one allocates nothing.
+    std::string report;
 };
 
 class SearchThreads;
@@ -147,13 +155,22 @@ private:
     // `line` counts from 1 and is written only when several lines were asked for.
     void writeIterationLine(std::int32_t depth, std::int32_t score, const char* bound, const PvLine& pv,
                             int line) const;
-    void writeIterationLine(const Line& shown, const char* bound, int line) const;
+    // What the lines of one report share: the search's nodes, speed, table
+    // use and time when it is written.
+    struct Progress {
+        std::uint64_t nodes;
+        std::uint64_t nps;
+        int hashfull;
+        std::int64_t millis;
+    };
+    Progress progress() const;
+    void appendLine(std::string& text, const Progress& now, const Line& shown, const char* bound, int line) const;
     // Every line a client shows, 1 to lineCount: this iteration's searched
     // lines best first, then `pending` (a bound of the first line, none
-    // searched yet) when there is one, then the last iteration's lines whose first moves
-    // are not shown yet, at the depth and score they had. A client keeps the
-    // lines by their number: anything less than the whole set would leave it
-    // an older line beside a newer one, the same move twice.
+    // searched yet) when there is one, then the last iteration's lines whose
+    // first moves are not shown yet, at the depth and score they had. A
+    // client keeps the lines by their number: anything less than the whole
+    // set would leave it an older line beside a newer one, a move twice.
     void writeLineSet(const Line* pending, const char* bound) const;
     // The line as shown: cut after a move that ends the game by repetition
     // or the fifty-move rule.
@@ -172,6 +189,8 @@ private:
     StrongTable& table;
     SearchHistory& history;
     StrongEvaluator& evaluator;
+    // The state's report text; null for a search without output of its own.
+    std::string* report = nullptr;
 
     StrongTimePlan plan;
     std::int64_t startTime = 0;
