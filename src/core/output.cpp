@@ -25,4 +25,10 @@ void writeWhole(std::FILE* stream, std::string_view line) {
 
 void writeLine(std::string_view line) { writeWhole(stdout, line); }
 
+void writeLines(std::string_view lines) {
+    const std::lock_guard<std::mutex> lock(outputMutex());
+    std::fwrite(lines.data(), 1, lines.size(), stdout);
+    std::fflush(stdout);
+}
+
 void writeErrorLine(std::string_view line) { writeWhole(stderr, line); }

@@ -21,9 +21,13 @@ std::string moveToString(const Move& move) {
 
 std::string pvToString(const PvLine& line) {
     std::string text;
+    appendPv(text, line);
+    return text;
+}
+
+void appendPv(std::string& text, const PvLine& line) {
     for (std::int32_t i = 0; i < line.size; ++i) {
         text += ' ';
         text += moveToString(line.moves[i]);
     }
-    return text;
 }

@@ -29,3 +29,5 @@ void updatePv(PvLine& pv, const Move& move, const PvLine& childLine);
 std::string moveToString(const Move& move);
 // A line as the protocol writes it after "pv": each move after a blank.
 std::string pvToString(const PvLine& line);
+// The same at the end of `text`.
+void appendPv(std::string& text, const PvLine& line);

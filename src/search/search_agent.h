@@ -45,6 +45,11 @@ std::int32_t strongMateDepth(std::int32_t moves);
 inline constexpr std::int32_t TRANSPORT_RESERVE = 50;
 inline constexpr std::int32_t MAX_MOVE_OVERHEAD = 5000;
 
+// The most lines "MultiPV" may ask for, as clients expect of it: more than
+// any position has legal moves, and a search shows at most its root moves,
+// so nothing is sized by it.
+inline constexpr std::int32_t MAX_MULTI_PV = 500;
+
 // What one search run is allowed to do, fixed when the search is started.
 // Every search the engine has obeys these the same way. Every limit set here
 // holds at once and the first one reached ends the search: the deepest
@@ -74,7 +79,8 @@ struct SearchLimits {
     // whatever the depth it reaches; nodeLimit still bounds the last one.
     std::uint64_t softNodeLimit = 0;
     std::int32_t mateLimit = 0;  // moves of the side to move; 0: none
-    // The lines the strong search shows, best first; the plain search shows one.
+    // The lines the strong search shows, best first (1 to MAX_MULTI_PV); the
+    // plain search shows one.
     std::int32_t multiPv = 1;
     // A game under the clock: a single legal move is played after one
     // iteration, since nothing deeper can change it.

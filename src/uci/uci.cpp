@@ -36,7 +36,7 @@ std::vector<UciOption*> engineOptions() {
         new UciOption("Clear Hash", BUTTON, "", ""),
         new UciOption("Search", COMBO, "Simple", "Simple", 0, 0, "var Simple var Strong"),
         new UciOption("Ponder", CHECK, "false", "false", 0, 0, ""),
-        new UciOption("MultiPV", SPIN, "1", "1", 1, 256, ""),
+        new UciOption("MultiPV", SPIN, "1", "1", 1, MAX_MULTI_PV, ""),
         new UciOption("Move Overhead", SPIN, "50", "50", 0, MAX_MOVE_OVERHEAD, ""),
         // "<empty>" is how the protocol shows an empty text.
         new UciOption("EvalFile", STRING, EMPTY_TEXT, EMPTY_TEXT),

@@ -1,11 +1,14 @@
-// Several lines ("MultiPV") through the real binary: the strong search shows
-// K lines an iteration, best first, each with its own first move, score and
-// pv, and answers the first; the plain search, and K = 1, show one line as
-// they always did.
+// Several lines ("MultiPV") through the real binary, read as a client reads
+// them: it keeps each line by its number and shows the latest of each. So
+// every report of the strong search is a whole set, lines 1 to K (or to the
+// number of moves) in order, each with its own first move, best first, and
+// line 1 of the last set names the answer, however the search ended; the
+// plain search, and K = 1, show one line as they always did.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <regex>
 #include <set>
 #include <string>
@@ -25,12 +28,14 @@ const char* const KIWIPETE = "position fen r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2
 const char* const MATE_IN_TWO = "position fen k7/8/2K5/8/8/8/8/7R w - - 0 1";
 const char* const QUEEN_AGAINST_KING = "position fen 8/8/8/3k4/8/8/8/4K1Q1 w - - 0 1";
 
-const std::regex MULTI_LINE("info depth ([0-9]+) seldepth [0-9]+ multipv ([0-9]+) score (cp|mate) (-?[0-9]+)"
+// The line number is there exactly when several lines were asked for.
+const std::regex SCORE_LINE("info depth ([0-9]+) seldepth [0-9]+( multipv ([0-9]+))? score (cp|mate) (-?[0-9]+)"
                             "( lowerbound| upperbound)? nodes [0-9]+ nps [0-9]+ hashfull [0-9]+ time [0-9]+ pv( .*)?");
 
 struct Shown {
     int depth;
-    int line;
+    int line; // 1 without a number
+    bool numbered;
     bool mate;
     int value;
     bool bound;
@@ -42,9 +47,9 @@ std::vector<Shown> shownLines(const std::vector<std::string>& lines) {
     std::vector<Shown> found;
     std::smatch m;
     for (const std::string& line : lines)
-        if (std::regex_match(line, m, MULTI_LINE))
-            found.push_back(Shown{std::stoi(m[1]), std::stoi(m[2]), m[3] == "mate", std::stoi(m[4]), m[5].matched,
-                                  legal::pvOf(line), line});
+        if (std::regex_match(line, m, SCORE_LINE))
+            found.push_back(Shown{std::stoi(m[1]), m[3].matched ? std::stoi(m[3]) : 1, m[2].matched, m[4] == "mate",
+                                  std::stoi(m[5]), m[6].matched, legal::pvOf(line), line});
     return found;
 }
 
@@ -55,13 +60,17 @@ long long rank(const Shown& s) {
     return s.value > 0 ? 1'000'000 - s.value : -1'000'000 - s.value;
 }
 
-// The exact lines of each completed iteration, line 1 first.
-std::vector<std::vector<Shown>> iterationSets(const std::vector<Shown>& shown) {
+bool sameLine(const Shown& a, const Shown& b) {
+    return a.depth == b.depth && a.mate == b.mate && a.value == b.value && a.bound == b.bound && a.pv == b.pv;
+}
+
+// The reports of a search: the score lines, cut into groups that each start
+// at line 1.
+std::vector<std::vector<Shown>> reports(const std::vector<Shown>& shown) {
     std::vector<std::vector<Shown>> sets;
     for (const Shown& s : shown) {
-        if (s.bound) continue;
-        if (s.line == 1) sets.emplace_back();
-        if (!sets.empty()) sets.back().push_back(s);
+        if (s.line == 1 || sets.empty()) sets.emplace_back();
+        sets.back().push_back(s);
     }
     return sets;
 }
@@ -73,46 +82,68 @@ protected:
         send("setoption name Search value Strong");
     }
 
-    // Every completed iteration shows `count` lines numbered 1..count, with
-    // different first moves, legal pvs and scores best first; the answer is
-    // the first line of the last iteration that showed line 1.
-    void expectLineSets(const std::string& position, const Search& s, std::size_t count) {
-        ASSERT_FALSE(s.best.empty()) << "no bestmove";
+    // What a client shows of the search, after every report and at the
+    // answer. Each report holds lines 1 to `count` in order, numbered when
+    // several lines were asked for (`numbered`), with different first moves
+    // and legal pvs. Within a report the depth never rises, and lines of one
+    // depth that are not bounds are best first. A line shallower than the
+    // report's first is one the search has not reached again: it is, score
+    // and pv, a line of the last report whose lines were all of its depth.
+    // The last report has no bound, and its line 1 names the answer. Returns
+    // the last report.
+    std::vector<Shown> expectLineSets(const std::string& position, const Search& s, std::size_t count,
+                                      bool numbered = true) {
+        EXPECT_FALSE(s.best.empty()) << "no bestmove";
         const auto board = legal::positionFromCommand(position);
-        ASSERT_TRUE(board.has_value());
-        const std::vector<Shown> shown = shownLines(s.lines);
-        ASSERT_FALSE(shown.empty()) << "no multipv line";
-        const std::vector<std::vector<Shown>> sets = iterationSets(shown);
-        // A stop may end the search between line 1 and the last line.
-        for (std::size_t i = 0; i + 1 < sets.size(); ++i) {
-            const std::vector<Shown>& set = sets[i];
-            SCOPED_TRACE(set.front().text);
-            ASSERT_EQ(set.size(), count);
-            std::set<std::string> firstMoves;
-            for (std::size_t k = 0; k < set.size(); ++k) {
-                EXPECT_EQ(set[k].line, static_cast<int>(k + 1)) << set[k].text;
-                EXPECT_EQ(set[k].depth, set.front().depth) << set[k].text;
-                ASSERT_FALSE(set[k].pv.empty()) << set[k].text;
-                EXPECT_EQ(legal::legalPrefix(*board, set[k].pv), set[k].pv.size()) << set[k].text;
-                firstMoves.insert(set[k].pv.front());
-                if (k > 0) {
-                    EXPECT_LE(rank(set[k]), rank(set[k - 1])) << set[k].text;
-                }
-            }
-            EXPECT_EQ(firstMoves.size(), count);
-        }
-        EXPECT_EQ(sets.back().front().pv.front(), s.best) << sets.back().front().text;
+        EXPECT_TRUE(board.has_value());
+        const std::vector<std::vector<Shown>> sets = reports(shownLines(s.lines));
+        EXPECT_FALSE(sets.empty()) << "no score line";
+        if (!board || sets.empty()) return {};
         for (const std::string& line : s.lines)
             if (line.starts_with("info depth ") && line.find(" score ") != std::string::npos) {
-                EXPECT_NE(line.find(" multipv "), std::string::npos) << "a line without its number: " << line;
+                EXPECT_EQ(line.find(" multipv ") != std::string::npos, numbered) << line;
             }
+        // The last report whose lines were all of one depth, by depth.
+        std::map<int, std::vector<Shown>> wholeIterations;
+        for (const std::vector<Shown>& set : sets) {
+            SCOPED_TRACE(set.front().text);
+            EXPECT_EQ(set.size(), count);
+            std::set<std::string> firstMoves;
+            bool oneDepth = true;
+            for (std::size_t k = 0; k < set.size(); ++k) {
+                const Shown& line = set[k];
+                EXPECT_EQ(line.line, static_cast<int>(k + 1)) << line.text;
+                EXPECT_FALSE(line.pv.empty()) << line.text;
+                if (line.pv.empty()) continue;
+                EXPECT_EQ(legal::legalPrefix(*board, line.pv), line.pv.size()) << line.text;
+                EXPECT_TRUE(firstMoves.insert(line.pv.front()).second) << "a first move twice: " << line.text;
+                if (k == 0) continue;
+                const Shown& above = set[k - 1];
+                EXPECT_LE(line.depth, above.depth) << line.text;
+                if (line.depth == above.depth && !line.bound && !above.bound) {
+                    EXPECT_LE(rank(line), rank(above)) << line.text;
+                }
+                oneDepth = oneDepth && line.depth == set.front().depth;
+                if (line.depth < set.front().depth) {
+                    const auto last = wholeIterations.find(line.depth);
+                    EXPECT_TRUE(last != wholeIterations.end() &&
+                                std::any_of(last->second.begin(), last->second.end(),
+                                            [&](const Shown& was) { return sameLine(was, line); }))
+                        << "not as the depth showed it: " << line.text;
+                }
+            }
+            if (oneDepth) wholeIterations[set.front().depth] = set;
+        }
+        const std::vector<Shown>& last = sets.back();
+        for (const Shown& line : last) EXPECT_FALSE(line.bound) << "a bound in the last report: " << line.text;
+        EXPECT_TRUE(!last.front().pv.empty() && last.front().pv.front() == s.best) << last.front().text;
+        return last;
     }
 
-    std::vector<std::string> firstMovesOfLastSet(const Search& s) {
+    static std::vector<std::string> firstMoves(const std::vector<Shown>& set) {
         std::vector<std::string> moves;
-        const auto sets = iterationSets(shownLines(s.lines));
-        if (sets.empty()) return moves;
-        for (const Shown& line : sets.back()) moves.push_back(line.pv.front());
+        for (const Shown& line : set)
+            if (!line.pv.empty()) moves.push_back(line.pv.front());
         std::sort(moves.begin(), moves.end());
         return moves;
     }
@@ -128,8 +159,9 @@ TEST_F(MultiPvTest, FourLinesEachIterationBestFirst) {
         SCOPED_TRACE(c.position);
         send("ucinewgame");
         const Search s = run(c.position, "go depth " + std::to_string(c.depth));
-        expectLineSets(c.position, s, 4);
-        EXPECT_EQ(iterationSets(shownLines(s.lines)).back().front().depth, c.depth);
+        const std::vector<Shown> last = expectLineSets(c.position, s, 4);
+        ASSERT_FALSE(last.empty());
+        EXPECT_EQ(last.front().depth, c.depth);
     }
 }
 
@@ -143,41 +175,84 @@ TEST_F(MultiPvTest, MoreLinesThanMovesShowsEveryMove) {
 
     send("setoption name MultiPV value 300");
     Search s = run(QUEEN_AGAINST_KING, "go depth 4");
-    expectLineSets(QUEEN_AGAINST_KING, s, legalMoves.size());
-    EXPECT_EQ(firstMovesOfLastSet(s), legalMoves);
+    EXPECT_EQ(firstMoves(expectLineSets(QUEEN_AGAINST_KING, s, legalMoves.size())), legalMoves);
 
     send("setoption name MultiPV value 5");
     s = run("position startpos", "go searchmoves h2h3 a2a3 e2e4 depth 6");
-    expectLineSets("position startpos", s, 3);
-    EXPECT_EQ(firstMovesOfLastSet(s), (std::vector<std::string>{"a2a3", "e2e4", "h2h3"}));
+    EXPECT_EQ(firstMoves(expectLineSets("position startpos", s, 3)),
+              (std::vector<std::string>{"a2a3", "e2e4", "h2h3"}));
 }
 
 TEST_F(MultiPvTest, MateShowsInTheFirstLine) {
     send("setoption name MultiPV value 3");
     const Search s = run(MATE_IN_TWO, "go depth 6");
-    expectLineSets(MATE_IN_TWO, s, 3);
-    const Shown first = iterationSets(shownLines(s.lines)).back().front();
+    const std::vector<Shown> last = expectLineSets(MATE_IN_TWO, s, 3);
+    ASSERT_FALSE(last.empty());
+    const Shown& first = last.front();
     EXPECT_TRUE(first.mate && first.value == 2) << first.text;
     EXPECT_TRUE(s.best == "c6c7" || s.best == "c6b6") << s.best;
 }
 
-// An infinite search stopped at any moment, often between its lines, answers
-// the move of the last line 1 it showed, after the lines it completed.
-TEST_F(MultiPvTest, StopAnswersTheFirstLine) {
-    send("setoption name MultiPV value 3");
-    send(KIWIPETE);
-    for (const auto pause : {0ms, 30ms, 70ms, 150ms, 400ms}) {
-        SCOPED_TRACE(pause.count());
-        send("go infinite");
-        const auto started = engine.readUntil(
-            [](const std::string& line) { return line.find(" multipv 3 ") != std::string::npos; },
-            session::SEARCH_DEADLINE);
-        ASSERT_TRUE(started.found) << "no third line";
-        std::this_thread::sleep_for(pause);
-        send("stop");
-        Search s = untilBestmove(2s);
-        s.lines.insert(s.lines.begin(), started.lines.begin(), started.lines.end());
-        expectLineSets(KIWIPETE, s, 3);
+// Every way a search ends, with 1, 3, 10 and more lines than moves: node
+// limits and stops that cut an iteration between its lines or inside one,
+// times long enough for the reports a long search writes in the middle of an
+// iteration (a new line 1, a bound), and a stop during the first iteration.
+TEST_F(MultiPvTest, EveryReportIsAWholeSetHoweverTheSearchEnds) {
+    struct Stop {
+        const char* go;
+        std::chrono::milliseconds pause; // for "go infinite": the wait before "stop"
+    };
+    const Stop stops[] = {{"go nodes 3000", 0ms},    {"go nodes 50000", 0ms}, {"go nodes 400000", 0ms},
+                          {"go movetime 200", 0ms},  {"go movetime 1300", 0ms}, {"go infinite", 0ms},
+                          {"go infinite", 100ms}};
+    const auto board = legal::positionFromCommand(KIWIPETE);
+    ASSERT_TRUE(board.has_value());
+    const std::size_t moves = legal::moves(*board).size();
+    // One thread: a node limit then ends the same search on any machine, and
+    // some of those end in the middle of an iteration.
+    send("setoption name Threads value 1");
+    int cutIterations = 0;
+    for (const int count : {1, 3, 10, 300}) {
+        send("setoption name MultiPV value " + std::to_string(count));
+        for (const Stop& stop : stops) {
+            SCOPED_TRACE(std::to_string(count) + " lines, " + stop.go + " " + std::to_string(stop.pause.count()));
+            send("ucinewgame");
+            send(KIWIPETE);
+            send(stop.go);
+            if (std::string(stop.go) == "go infinite") {
+                std::this_thread::sleep_for(stop.pause);
+                send("stop");
+            }
+            const Search s = untilBestmove();
+            const std::vector<Shown> last =
+                expectLineSets(KIWIPETE, s, std::min<std::size_t>(count, moves), count > 1);
+            cutIterations += !last.empty() && last.back().depth < last.front().depth;
+        }
+    }
+    EXPECT_GT(cutIterations, 0) << "no search ended in the middle of an iteration";
+}
+
+// A game over at the root and a single legal move write their line as every
+// other line is written: numbered when several lines were asked for.
+TEST_F(MultiPvTest, GameOverAndOneMoveNumberTheirLine) {
+    struct Case {
+        const char* position;
+        const char* score;
+    };
+    const Case cases[] = {
+        {"position fen k7/1Q6/1K6/8/8/8/8/8 b - - 0 1", "score mate 0"}, // mated
+        {"position fen 7k/5Q2/6K1/8/8/8/8/8 b - - 0 1", "score cp 0"},   // stalemate
+        {"position fen 7k/8/8/8/8/8/8/R5RK b - - 0 1", "score "},        // Kh7 only
+    };
+    for (const Case& c : cases) {
+        for (const int count : {1, 3}) {
+            SCOPED_TRACE(std::string(c.position) + ", " + std::to_string(count) + " lines");
+            send("setoption name MultiPV value " + std::to_string(count));
+            const Search s = run(c.position, "go depth 3");
+            const std::string line = session::lastDepthLine(s.lines);
+            EXPECT_NE(line.find(c.score), std::string::npos) << line;
+            EXPECT_EQ(line.find(" multipv 1 ") != std::string::npos, count > 1) << line;
+        }
     }
 }
 

@@ -29,7 +29,7 @@ std::vector<std::string> identification() {
         "option name Clear Hash type button ",
         "option name Search type combo default Simple var Simple var Strong",
         "option name Ponder type check default false",
-        "option name MultiPV type spin default 1 min 1 max 256",
+        "option name MultiPV type spin default 1 min 1 max 500",
         "option name Move Overhead type spin default 50 min 0 max 5000",
         "option name EvalFile type string default <empty>",
         "option name UCI_Chess960 type check default false",

@@ -79,7 +79,9 @@ static_assert(MAX_PLY < ACCUMULATOR_PLIES, "the deepest line must fit the evalua
 } // namespace
 
 StrongSearch::StrongSearch(std::atomic<bool>& flag, StrongState& learned)
-    : StrongSearch(flag, *learned.table, *learned.history, learned.evaluator) {}
+    : StrongSearch(flag, *learned.table, *learned.history, learned.evaluator) {
+    report = &learned.report;
+}
 
 StrongSearch::StrongSearch(std::atomic<bool>& flag, StrongTable& shared, SearchHistory& learned,
                            StrongEvaluator& evaluation)
@@ -94,6 +96,10 @@ std::uint64_t StrongSearch::totalNodes() const { return runningHelpers ? nodes +
 bool StrongSearch::shouldStop() {
     if (publishedNodes) publishedNodes->store(nodes, std::memory_order_relaxed);
     if (stopped) return true;
+    // Every line of a multi-line search's first iteration is searched, in a
+    // few milliseconds even with every move shown: each later set of lines
+    // is completed from them.
+    if (lineCount > 1 && completedDepth == 0 && !isHelper) return false;
     if (!searching.load(std::memory_order_relaxed)) {
         stopped = true;
     } else if (plan.ponder && plan.ponder->waiting()) {
@@ -129,17 +135,65 @@ bool StrongSearch::isRepetition(const Board& board, std::int32_t ply) const {
     return false;
 }
 
-void StrongSearch::writeIterationLine(std::int32_t depth, std::int32_t score, const char* bound, const PvLine& pv,
-                                      int line) const {
+StrongSearch::Progress StrongSearch::progress() const {
     const std::int64_t millis = wallMillisSince(startTime);
     const std::uint64_t searched = totalNodes();
-    const std::uint64_t nps = searched * 1000 / static_cast<std::uint64_t>(std::max<std::int64_t>(millis, 1));
-    const std::string lineNumber = lineCount > 1 ? " multipv " + std::to_string(line) : "";
-    std::string text = "info depth " + std::to_string(depth) + " seldepth " + std::to_string(std::max(seldepth, depth)) +
-                       lineNumber + " score " + scoreText(score) + bound + " nodes " + std::to_string(searched) +
-                       " nps " + std::to_string(nps) + " hashfull " + std::to_string(table.hashfull()) + " time " +
-                       std::to_string(millis) + " pv" + pvToString(shownPv(pv));
-    writeLine(text);
+    return Progress{searched, searched * 1000 / static_cast<std::uint64_t>(std::max<std::int64_t>(millis, 1)),
+                    table.hashfull(), millis};
+}
+
+void StrongSearch::appendLine(std::string& text, const Progress& now, const Line& shown, const char* bound,
+                              int line) const {
+    text += "info depth ";
+    text += std::to_string(shown.depth);
+    text += " seldepth ";
+    text += std::to_string(std::max(shown.seldepth, shown.depth));
+    if (numberedLines) {
+        text += " multipv ";
+        text += std::to_string(line);
+    }
+    text += " score ";
+    text += scoreText(shown.score);
+    text += bound;
+    text += " nodes ";
+    text += std::to_string(now.nodes);
+    text += " nps ";
+    text += std::to_string(now.nps);
+    text += " hashfull ";
+    text += std::to_string(now.hashfull);
+    text += " time ";
+    text += std::to_string(now.millis);
+    text += " pv";
+    appendPv(text, shownPv(shown.pv));
+    text += '\n';
+}
+
+void StrongSearch::writeIterationLine(std::int32_t depth, std::int32_t score, const char* bound, const PvLine& pv,
+                                      int line) const {
+    std::string local;
+    std::string& text = report ? *report : local;
+    text.clear();
+    appendLine(text, progress(), Line{score, depth, seldepth, pv}, bound, line);
+    writeLines(text);
+}
+
+void StrongSearch::writeLineSet(const Line* pending, const char* bound) const {
+    const auto isShown = [&](const Move& move) {
+        for (int k = 0; k < linesDone; ++k)
+            if (lines[k].pv.moves[0].sameMove(move)) return true;
+        return pending && pending->pv.moves[0].sameMove(move);
+    };
+    std::string local;
+    std::string& text = report ? *report : local;
+    text.clear();
+    const Progress now = progress();
+    int shown = 0;
+    for (int k = 0; k < linesDone; ++k) appendLine(text, now, lines[k], "", ++shown);
+    if (pending) appendLine(text, now, *pending, bound, ++shown);
+    for (int k = 0; k < previousCount && shown < lineCount; ++k)
+        if (!isShown(previousLines[k].pv.moves[0])) appendLine(text, now, previousLines[k], "", ++shown);
+    // One write: a client reading as the lines come sees the whole set.
+    writeLines(text);
 }
 
 
@@ -179,8 +233,15 @@ Move StrongSearch::ponderMove() const {
 
 void StrongSearch::writeBoundLine(std::int32_t depth, std::int32_t score, const char* bound, const PvLine& pv,
                                   int line) {
-    if (!uciOutput || wallMillisSince(startTime) < BOUND_LINES_AFTER_MILLIS) return;
-    writeIterationLine(depth, score, bound, pv, line);
+    // Only the first line's bounds are shown: they tell where the answer is
+    // heading, and with several lines each costs a whole set.
+    if (!uciOutput || line > 1 || wallMillisSince(startTime) < BOUND_LINES_AFTER_MILLIS) return;
+    if (lineCount > 1) {
+        const Line pending{score, depth, seldepth, pv};
+        writeLineSet(&pending, bound);
+    } else {
+        writeIterationLine(depth, score, bound, pv, line);
+    }
     // The last line before the answer must be an exact one.
     bestLineWritten = false;
 }
@@ -199,8 +260,14 @@ void StrongSearch::search(const Board& position, const SearchLimits& limits) {
         writeLine("bestmove (none)");
         return;
     }
-    // Every answer follows a score line that names it.
-    if (!bestLineWritten) writeIterationLine(bestDepth, bestScore, "", bestPv, 1);
+    // Every answer follows a score line that names it; several lines are
+    // written as a whole set, the answer's first.
+    if (!bestLineWritten) {
+        if (lineCount > 1)
+            writeLineSet(nullptr, "");
+        else
+            writeIterationLine(bestDepth, bestScore, "", bestPv, 1);
+    }
     // The move to think about on the opponent's time, when there is one.
     const Move reply = ponderMove();
     writeLine("bestmove " + moveToString(bestMove) + (reply.isEmpty() ? "" : " ponder " + moveToString(reply)));
@@ -246,11 +313,16 @@ std::int32_t StrongSearch::iterate(const Board& position, const SearchLimits& li
     bestMove = EMPTY_MOVE;
     // More lines than there are moves to search shows them all.
     lineCount = std::clamp(limits.multiPv, 1, std::max(rootMoveCount, 1));
+    numberedLines = limits.multiPv > 1;
+    linesDone = 0;
+    previousCount = 0;
 
     // 3. Without a legal move the game is over: say how, and search nothing.
     if (rootMoveCount == 0) {
         const bool mated = board.isAttacked(board.sideToMove, KING);
-        if (uciOutput) writeLine(mated ? "info depth 0 score mate 0" : "info depth 0 score cp 0");
+        if (uciOutput)
+            writeLine(std::string("info depth 0") + (numberedLines ? " multipv 1" : "") +
+                      (mated ? " score mate 0" : " score cp 0"));
         bestScore = mated ? -INFINITE_SCORE : 0;
         return bestScore;
     }
@@ -278,6 +350,7 @@ std::int32_t StrongSearch::iterate(const Board& position, const SearchLimits& li
             runningHelpers = helpers;
         }
         seldepth = 0;
+        linesDone = 0;
         for (int lineIndex = 0; lineIndex < lineCount && !stopped; ++lineIndex) {
             // 4. Aspiration: from depth 5 a window around the line's last
             //    score, widened on the side that fails until the score falls
@@ -285,12 +358,12 @@ std::int32_t StrongSearch::iterate(const Board& position, const SearchLimits& li
             //    positional score is opened all the way, so that a mate is
             //    found in one more search rather than in a cascade of ever
             //    larger bounds.
-            const std::int32_t lastScore = lineIndex == 0 ? bestScore : lines[lineIndex].score;
-            const PvLine& lastPv = lineIndex == 0 ? bestPv : lines[lineIndex].pv;
+            const bool lineKnown = lineIndex == 0 || lineIndex < previousCount;
+            const std::int32_t lastScore = lineIndex == 0 ? bestScore : lineKnown ? previousLines[lineIndex].score : 0;
             std::int32_t delta = ASPIRATION_WINDOW;
             std::int32_t alpha = -WINDOW_BOUND;
             std::int32_t beta = WINDOW_BOUND;
-            if (rootDepth >= ASPIRATION_MIN_DEPTH && !isMateScore(lastScore)) {
+            if (rootDepth >= ASPIRATION_MIN_DEPTH && lineKnown && !isMateScore(lastScore)) {
                 alpha = std::max(lastScore - delta, -WINDOW_BOUND);
                 beta = std::min(lastScore + delta, WINDOW_BOUND);
             }
@@ -304,7 +377,7 @@ std::int32_t StrongSearch::iterate(const Board& position, const SearchLimits& li
                                  [](const RootMove& a, const RootMove& b) { return a.subtreeNodes > b.subtreeNodes; });
                 if (stopped) break;
                 if (score <= alpha) {
-                    writeBoundLine(rootDepth, score, " upperbound", lastPv, lineIndex + 1);
+                    writeBoundLine(rootDepth, score, " upperbound", bestPv, lineIndex + 1);
                     beta = (alpha + beta) / 2;
                     alpha = delta > ASPIRATION_OPEN_DELTA ? -WINDOW_BOUND : std::max(score - delta, -WINDOW_BOUND);
                 } else if (score >= beta) {
@@ -330,24 +403,51 @@ std::int32_t StrongSearch::iterate(const Board& position, const SearchLimits& li
                 bestDepth = rootDepth;
                 bestLineWritten = false;
             }
-            if (!stopped) lines[lineIndex] = Line{score, pv};
+            if (stopped) break;
+            lines[lineIndex] = Line{score, rootDepth, seldepth, pv};
+            linesDone = lineIndex + 1;
+            sortLines();
+            // Once the search runs long, a new first line is shown as soon as
+            // it is found, with the rest of its set.
+            if (lineIndex == 0 && lineCount > 1 && uciOutput &&
+                wallMillisSince(startTime) >= BOUND_LINES_AFTER_MILLIS) {
+                writeLineSet(nullptr, "");
+                bestLineWritten = true;
+            }
         }
-        if (stopped) break;
+        if (stopped) {
+            // Cut in the middle of an iteration, a multi-line search answers
+            // the best of its lines searched to the end at this depth, else
+            // the first line's move that counts (step 5), else the last
+            // iteration's; the lines not reached keep the last iteration's.
+            if (lineCount > 1 && linesDone == 0 && bestDepth == rootDepth) {
+                lines[0] = Line{bestScore, rootDepth, seldepth, bestPv};
+                linesDone = 1;
+            } else if (lineCount > 1 && linesDone > 1) {
+                bestMove = rootMoves[0].move;
+                bestScore = lines[0].score;
+                bestPv = lines[0].pv;
+                bestLineWritten = false;
+            }
+            break;
+        }
         if (lineCount > 1) {
             // A later line may have scored above the first: the best one answers.
-            sortLines();
             if (!rootMoves[0].move.sameMove(bestMove)) bestMoveChanges += 1;
             bestMove = rootMoves[0].move;
             bestScore = lines[0].score;
             bestPv = lines[0].pv;
         }
         completedDepth = rootDepth;
+        for (int k = 0; k < lineCount; ++k) lines[k].seldepth = seldepth;
+        std::copy(lines, lines + lineCount, previousLines);
+        previousCount = lineCount;
         // The root's own entry: a later search of this position (the next
         // "go" of an analysis, a missed ponder) tries this move first.
         table.store(board.getKey(), bestScore, rootInCheck ? 0 : frames[0].staticEval, bestMove, rootDepth,
                     BOUND_EXACT, 0);
         if (uciOutput) {
-            for (int k = 0; k < lineCount; ++k) writeIterationLine(rootDepth, lines[k].score, "", lines[k].pv, k + 1);
+            writeLineSet(nullptr, "");
             bestLineWritten = true;
         }
 
@@ -372,12 +472,12 @@ std::int32_t StrongSearch::iterate(const Board& position, const SearchLimits& li
 }
 
 void StrongSearch::sortLines() {
-    // Insertion, stable and without a buffer: a handful of lines, nearly in order.
-    for (int i = 1; i < lineCount; ++i)
-        for (int j = i; j > 0 && lines[j].score > lines[j - 1].score; --j) {
-            std::swap(lines[j], lines[j - 1]);
-            std::swap(rootMoves[j], rootMoves[j - 1]);
-        }
+    // Called as each line is added, the lines before it in order: the newest
+    // moves up past those it beats, stable and without a buffer.
+    for (int j = linesDone - 1; j > 0 && lines[j].score > lines[j - 1].score; --j) {
+        std::swap(lines[j], lines[j - 1]);
+        std::swap(rootMoves[j], rootMoves[j - 1]);
+    }
 }
 
 std::int32_t StrongSearch::rootSearch(Board& board, std::int32_t depth, std::int32_t alpha, std::int32_t beta,

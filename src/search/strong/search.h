@@ -22,10 +22,15 @@
 #include "search/strong/table.h"
 #include "search/strong/time_plan.h"
 
+// The longest line a search writes: every number at its widest and a pv of
+// PvLine::CAPACITY moves fit.
+inline constexpr std::size_t REPORT_LINE_BYTES = 512;
+
 struct StrongState {
     explicit StrongState(std::int64_t megabytes)
         : table(new StrongTable(megabytes)), history(std::make_unique<SearchHistory>()) {
         history->clear();
+        report.reserve(MoveIterator::CAPACITY * REPORT_LINE_BYTES);
     }
     ~StrongState() { delete table; }
     StrongState(const StrongState&) = delete;
@@ -56,6 +61,9 @@ struct StrongState {
     // stack.
     std::unique_ptr<SearchHistory> history;
     StrongEvaluator evaluator;
+    // The text of a search's report, a line of each root move at most, made
+    // once here so that writing one allocates nothing.
+    std::string report;
 };
 
 class SearchThreads;
@@ -98,9 +106,12 @@ private:
         std::int32_t score;
         std::uint64_t subtreeNodes;
     };
-    // One of the lines shown: a root move's score and its principal variation.
+    // One of the lines shown: a root move's score and its principal variation,
+    // and the iteration that found them.
     struct Line {
         std::int32_t score;
+        std::int32_t depth;
+        std::int32_t seldepth;
         PvLine pv;
     };
     struct Frame {
@@ -118,7 +129,8 @@ private:
     // of this iteration already found.
     std::int32_t rootSearch(Board& board, std::int32_t depth, std::int32_t alpha, std::int32_t beta, PvLine& pv,
                             int first);
-    // The lines of an iteration, best first, the root moves in the same order.
+    // The newest line of this iteration in its place among those before it,
+    // best first, the root moves in the same order.
     void sortLines();
     std::int32_t search(Board& board, std::int32_t alpha, std::int32_t beta, std::int32_t depth, std::int32_t ply,
                         bool cutNode, PvLine& pv);
@@ -129,8 +141,9 @@ private:
     // A repetition that ends the line as a draw: a position met before after
     // the root, or twice in the game before it.
     bool isRepetition(const Board& board, std::int32_t ply) const;
-    // A fail-high or fail-low line, written only once the search has run a
-    // while; it marks the answer's own line as still to be written.
+    // A fail-high or fail-low line of the first line, written only once the
+    // search has run a while; it marks the answer's own line as still to be
+    // written.
     void writeBoundLine(std::int32_t depth, std::int32_t score, const char* bound, const PvLine& pv, int line);
     // The static evaluation `raw` with the correction learned for the board's
     // pawn structure.
@@ -139,9 +152,26 @@ private:
     Continuations continuationsAt(std::int32_t ply);
     void updateQuietHistory(const Board& board, int ply, const Move& best, const Move* tried, int triedCount,
                             int depth, const Continuations& continuations);
-    // `line` counts from 1 and is written only when several lines are shown.
+    // `line` counts from 1 and is written only when several lines were asked for.
     void writeIterationLine(std::int32_t depth, std::int32_t score, const char* bound, const PvLine& pv,
                             int line) const;
+    // What the lines of one report share: the search's nodes, speed, table
+    // use and time when it is written.
+    struct Progress {
+        std::uint64_t nodes;
+        std::uint64_t nps;
+        int hashfull;
+        std::int64_t millis;
+    };
+    Progress progress() const;
+    void appendLine(std::string& text, const Progress& now, const Line& shown, const char* bound, int line) const;
+    // Every line a client shows, 1 to lineCount: this iteration's searched
+    // lines best first, then `pending` (a bound of the first line, none
+    // searched yet) when there is one, then the last iteration's lines whose
+    // first moves are not shown yet, at the depth and score they had. A
+    // client keeps the lines by their number: anything less than the whole
+    // set would leave it an older line beside a newer one, a move twice.
+    void writeLineSet(const Line* pending, const char* bound) const;
     // The line as shown: cut after a move that ends the game by repetition
     // or the fifty-move rule.
     PvLine shownPv(const PvLine& pv) const;
@@ -159,6 +189,8 @@ private:
     StrongTable& table;
     SearchHistory& history;
     StrongEvaluator& evaluator;
+    // The state's report text; null for a search without output of its own.
+    std::string* report = nullptr;
 
     StrongTimePlan plan;
     std::int64_t startTime = 0;
@@ -173,10 +205,18 @@ private:
     Board rootBoard;
     RootMove rootMoves[MoveIterator::CAPACITY];
     int rootMoveCount = 0;
-    // The lines shown: line k's root move is rootMoves[k]. While an iteration
-    // runs, the lines it has not reached yet hold the last iteration's.
+    // This iteration's lines, best first: the first `linesDone` are searched,
+    // line k's root move is rootMoves[k].
     Line lines[MoveIterator::CAPACITY];
+    int linesDone = 0;
+    // The lines of the last complete iteration, best first; none before the
+    // first one ends.
+    Line previousLines[MoveIterator::CAPACITY];
+    int previousCount = 0;
     int lineCount = 1;
+    // Several lines were asked for: every line says its number, even when
+    // there are fewer moves.
+    bool numberedLines = false;
     // The root move whose search in the current iteration finished with the
     // best score so far, and its line; empty until one did.
     Move iterationBest = EMPTY_MOVE;
