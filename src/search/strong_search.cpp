@@ -15,6 +15,7 @@
 #include "search/search_threads.h"
 #include "search/see.h"
 #include "search/pv_line.h"
+#include "search/tablebases.h"
 
 namespace {
 
@@ -107,8 +108,21 @@ StrongSearch::~StrongSearch() {
 
 std::uint64_t StrongSearch::totalNodes() const { return runningHelpers ? nodes + runningHelpers->nodes() : nodes; }
 
+std::uint64_t StrongSearch::totalTableHits() const {
+    return runningHelpers ? tableHits + runningHelpers->tableHits() : tableHits;
+}
+
+std::int32_t StrongSearch::shownScore(std::int32_t score) const {
+    if (!rootTableScore) return score;
+    const std::int32_t verdict = *rootTableScore;
+    // A mate or table result on the verdict's side carries it out and says more.
+    if ((verdict > 0 && score > TABLE_WIN_THRESHOLD) || (verdict < 0 && score < -TABLE_WIN_THRESHOLD)) return score;
+    return verdict;
+}
+
 bool StrongSearch::shouldStop() {
     if (publishedNodes) publishedNodes->store(nodes, std::memory_order_relaxed);
+    if (publishedTableHits) publishedTableHits->store(tableHits, std::memory_order_relaxed);
     if (stopped) return true;
     if (!searching.load(std::memory_order_relaxed)) {
         stopped = true;
@@ -152,8 +166,10 @@ void StrongSearch::writeIterationLine(std::int32_t depth, std::int32_t score, co
     const std::uint64_t nps = searched * 1000 / static_cast<std::uint64_t>(std::max<std::int64_t>(millis, 1));
     const std::string lineNumber = lineCount > 1 ? " multipv " + std::to_string(line) : "";
     std::string text = "info depth " + std::to_string(depth) + " seldepth " + std::to_string(std::max(seldepth, depth)) +
-                       lineNumber + " score " + scoreText(score) + bound + " nodes " + std::to_string(searched) +
-                       " nps " + std::to_string(nps) + " hashfull " + std::to_string(table.hashfull()) + " time " +
+                       lineNumber + " score " + scoreText(shownScore(score)) + bound + " nodes " +
+                       std::to_string(searched) + " nps " + std::to_string(nps) + " hashfull " +
+                       std::to_string(table.hashfull()) +
+                       (tablePieces > 0 ? " tbhits " + std::to_string(totalTableHits()) : "") + " time " +
                        std::to_string(millis) + " pv" + pvToString(shownPv(pv));
     writeLine(text);
 }
@@ -232,6 +248,12 @@ std::int32_t StrongSearch::iterate(const Board& position, const SearchLimits& li
     plan = isHelper ? StrongTimePlan{} : planStrongTime(limits);
     nodeLimit = isHelper ? 0 : limits.nodeLimit;
     nodes = 0;
+    tablePieces = probePieces(limits.tables);
+    tableDepth = limits.tables.probeDepth;
+    tableFiftyMoveRule = limits.tables.fiftyMoveRule;
+    // The root's verdict is the main search's to show; its probes count once.
+    rootTableScore = isHelper ? std::nullopt : limits.tableRootScore;
+    tableHits = isHelper ? 0 : limits.tableRootProbes;
     stopped = false;
     completedDepth = 0;
     testsUntilClockRead = 1;
@@ -461,7 +483,8 @@ std::int32_t StrongSearch::rootSearch(Board& board, std::int32_t depth, std::int
 
 std::int32_t StrongSearch::correctedEval(const Board& board, std::int32_t raw) const {
     // A corrected evaluation is still no mate.
-    return std::clamp(raw + history.correction.correction(board), -MATE_THRESHOLD + 1, MATE_THRESHOLD - 1);
+    // Nor a table win.
+    return std::clamp(raw + history.correction.correction(board), -TABLE_WIN_THRESHOLD + 1, TABLE_WIN_THRESHOLD - 1);
 }
 
 Continuations StrongSearch::continuationsAt(std::int32_t ply) {
@@ -518,6 +541,18 @@ std::int32_t StrongSearch::search(Board& board, std::int32_t alpha, std::int32_t
     const Move tableMove = hit.found ? hit.move : EMPTY_MOVE;
     if (hit.found && !singularTest && !pvNode && hit.depth >= depth && settles(hit, alpha, beta))
         return hit.score;
+
+    // 5a. The endgame tables: right after a capture or a pawn move, without
+    //     castling rights, their result ends the node. It is not stored:
+    //     the table keeps the static evaluation, which a probe has not.
+    if (tablePieces > 0 && !singularTest && depth >= tableDepth && board.halfMoveClock == 0 &&
+        popCount(board.occupancy()) <= tablePieces) {
+        TableResult result;
+        if (probeResult(board, result)) {
+            ++tableHits;
+            return tableScore(result, ply, tableFiftyMoveRule);
+        }
+    }
 
     MoveLegality legality(board);
     const bool inCheck = legality.inCheck();
