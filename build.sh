@@ -107,7 +107,9 @@ train_profile() {
     cmake "$BUILD_DIR" -DQUORVEL_PGO=USE
 }
 
-engine_packages=(g++ cmake ninja-build)
+# libfathom-dev: the strong search's Syzygy tables (without it the engine
+# builds without them).
+engine_packages=(g++ cmake ninja-build libfathom-dev)
 test_packages=("${engine_packages[@]}" libgtest-dev)
 # The compiler flags come from dpkg-buildflags and CPack's Depends from
 # dpkg-shlibdeps (both dpkg-dev), which it runs on the files that file(1)

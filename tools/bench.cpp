@@ -1,8 +1,11 @@
-// quorvel-bench [DEPTH]: searches a fixed list of positions to a fixed depth,
-// each from a cleared table, and prints the total node count (the search's
-// signature: the same on every machine and build) and the speed.
-// Anything but a single depth is refused, so that a mistyped argument never
-// yields a count that looks like a signature.
+// quorvel-bench [DEPTH] [--syzygy PATHS]: searches a fixed list of positions
+// to a fixed depth, each from a cleared table, and prints the total node
+// count (the search's signature: the same on every machine and build) and the
+// speed. Anything but a single depth is refused, so that a mistyped argument
+// never yields a count that looks like a signature. --syzygy gives the strong
+// search endgame tables (folders separated by ':', as SyzygyPath takes them)
+// and prints how many positions they answered; its count is then the
+// signature of the search with those tables.
 
 #include <charconv>
 #include <chrono>
@@ -16,6 +19,7 @@
 #include "search/search_agent.h"
 #include "search/simple/pv_search.h"
 #include "search/strong/search.h"
+#include "search/strong/tablebases.h"
 
 namespace {
 
@@ -76,10 +80,22 @@ std::string moveText(const Move& move) {
 } // namespace
 
 int main(int argc, char** argv) {
-    const int depth = argc == 1 ? DEFAULT_DEPTH : argc == 2 ? parseDepth(argv[1]) : 0;
+    std::string tablePath;
+    int depth = DEFAULT_DEPTH;
+    int depthArguments = 0;
+    for (int i = 1; i < argc; ++i) {
+        const std::string argument = argv[i];
+        if (argument == "--syzygy" && i + 1 < argc && tablePath.empty() && argv[i + 1][0] != '\0') {
+            tablePath = argv[++i];
+        } else {
+            depth = ++depthArguments == 1 ? parseDepth(argument) : 0;
+        }
+    }
     if (depth == 0) {
-        std::fprintf(stderr, "usage: %s [DEPTH]\n  DEPTH: search depth from 1 to %d (default %d)\n", argv[0],
-                     MAX_DEPTH, DEFAULT_DEPTH);
+        std::fprintf(stderr,
+                     "usage: %s [DEPTH] [--syzygy PATHS]\n  DEPTH: search depth from 1 to %d (default %d)\n"
+                     "  PATHS: folders of Syzygy tables for the strong search, separated by ':'\n",
+                     argv[0], MAX_DEPTH, DEFAULT_DEPTH);
         return 2;
     }
     seedRandom();
@@ -115,7 +131,15 @@ int main(int argc, char** argv) {
     // The strong search's signature, on its own line after the plain one's.
     agent.setSearchKind(STRONG_SEARCH);
     StrongState& state = agent.strongState();
+    if (!tablePath.empty()) {
+        for (const std::string& line : loadTablebases(tablePath)) std::printf("%s\n", line.c_str());
+        if (tablebasePieces() == 0) {
+            std::fprintf(stderr, "%s: no tables loaded from %s\n", argv[0], tablePath.c_str());
+            return 1;
+        }
+    }
     std::uint64_t strongNodes = 0;
+    std::uint64_t tableHits = 0;
     const auto strongStart = std::chrono::steady_clock::now();
     for (const char* fen : positions) {
         agent.clearHash();
@@ -123,13 +147,17 @@ int main(int argc, char** argv) {
         agent.searching.store(true);
         StrongSearch searcher(agent.searching, state);
         searcher.uciOutput = false;
-        searcher.iterate(agent.board, depthLimits(STRONG_DEPTH));
+        SearchLimits limits = depthLimits(STRONG_DEPTH);
+        if (!tablePath.empty()) applyRootTables(agent.board, limits);
+        searcher.iterate(agent.board, limits);
         agent.searching.store(false);
         strongNodes += searcher.nodes;
+        tableHits += searcher.tableHits;
     }
     const auto strongMillis =
         std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - strongStart).count();
     std::printf("Strong search nodes: %llu (depth %d, %lld ms)\n", static_cast<unsigned long long>(strongNodes),
                 STRONG_DEPTH, static_cast<long long>(strongMillis));
+    if (!tablePath.empty()) std::printf("Strong search table hits: %llu\n", static_cast<unsigned long long>(tableHits));
     return 0;
 }

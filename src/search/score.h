@@ -10,6 +10,13 @@ inline constexpr std::int32_t INFINITE_SCORE = 200000;
 // Below every mate a search can find: no line is 10000 plies long.
 inline constexpr std::int32_t MATE_THRESHOLD = INFINITE_SCORE - 10000;
 
+// A win the endgame tables report, `ply` plies from the root, scores
+// TABLE_WIN_SCORE - ply: above every score the evaluation gives (which stays
+// below TABLE_WIN_THRESHOLD), below every mate, so that a mate found is
+// still preferred and a nearer table win to a farther one.
+inline constexpr std::int32_t TABLE_WIN_SCORE = MATE_THRESHOLD - 1;
+inline constexpr std::int32_t TABLE_WIN_THRESHOLD = TABLE_WIN_SCORE - 1000;
+
 inline constexpr bool isMateScore(std::int32_t score) { return score > MATE_THRESHOLD || score < -MATE_THRESHOLD; }
 
 // The mate of a root score in moves of the side to move: positive when it

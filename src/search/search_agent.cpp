@@ -56,6 +56,7 @@ void SearchAgent::startSearch() {
     if (searchLimits.ponder) ponderClock.begin();
     try {
         if (searchKind == STRONG_SEARCH) {
+            applyRootTables(searchBoard, searchLimits);
             StrongState& state = strongState();
             prepareThreads();
             searchThread = std::thread([this, &state] {
@@ -156,6 +157,7 @@ SearchLimits SearchAgent::limitsForMode() const {
     else if (searchMode == SEARCH_MOVETIME) limits.moveTime = std::max<std::int32_t>(0, moveTime);
     if (ponder) limits.ponder = &ponderClock;
     limits.multiPv = multiPv;
+    limits.tables = tables;
     return limits;
 }
 

@@ -10,6 +10,7 @@
 #include "board/board.h"
 #include "moves/move.h"
 #include "search/ponder_clock.h"
+#include "search/strong/tablebases.h"
 #include "search/transposition_table.h"
 
 struct StrongState;
@@ -101,6 +102,13 @@ struct SearchLimits {
     // "stop"; from "ponderhit" on the limits above hold, their times counted
     // from it. Null for every other search.
     const PonderClock* ponder = nullptr;
+    // The strong search's endgame tables: what the options ask of the
+    // probes, and, when the root is in the tables, the score of its result
+    // (searchMoves then holds the moves that keep it) and the probes that
+    // found it.
+    TableSettings tables;
+    std::optional<std::int32_t> tableRootScore;
+    std::uint64_t tableRootProbes = 0;
 };
 
 // A search to the given depth and nothing else, as the tools and tests run it.
@@ -216,6 +224,7 @@ public:
     // "Move Overhead" option, TRANSPORT_RESERVE unless set.
     std::int32_t moveOverhead = TRANSPORT_RESERVE;
     std::int32_t multiPv = 1; // the "MultiPV" option
+    TableSettings tables;     // "SyzygyProbeDepth", "Syzygy50MoveRule", "SyzygyProbeLimit"
     std::int32_t whiteTime = 0;
     std::int32_t whiteIncrement = 0;
     std::int32_t blackTime = 0;

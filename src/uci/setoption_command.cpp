@@ -4,6 +4,7 @@
 #include "core/string_util.h"
 #include "eval/nnue/network.h"
 #include "search/search_agent.h"
+#include "search/strong/tablebases.h"
 #include "uci/uci.h"
 
 namespace {
@@ -41,6 +42,13 @@ void applyEvalFile(Uci& uci, SearchAgent& agent, const std::string& previous) {
     agent.clearHash();
 }
 
+// The endgame tables of the folders named; the lines say what was loaded
+// and what could not be. The searches read the tables: none may run meanwhile.
+void applySyzygyPath(Uci& uci, SearchAgent& agent) {
+    agent.waitForSearch();
+    for (const std::string& line : loadTablebases(uci.getOption("SyzygyPath").getValue())) uci.print(line);
+}
+
 } // namespace
 
 // "setoption name NAME [value VALUE]": stores the value in every option of that
@@ -53,6 +61,7 @@ void setoptionCommand(Uci& uci) {
     const std::string previousSearch = uci.getOption("Search").getValue();
     const std::string previousEvalFile = uci.getOption("EvalFile").getValue();
     const std::string previousChess960 = uci.getOption("UCI_Chess960").getValue();
+    const std::string previousFiftyMoveRule = uci.getOption("Syzygy50MoveRule").getValue();
     try {
         const std::string line = uci.getCommand();
         name = substringBetween(line, "setoption name ", " value");
@@ -84,4 +93,13 @@ void setoptionCommand(Uci& uci) {
     if (name == "Hash" && !agent.setHashSize(stringToInt(uci.getOption("Hash").getValue())))
         storeValue(uci, name, previousHash);
     if (name == "EvalFile") applyEvalFile(uci, agent, previousEvalFile);
+    // Read by the next "go", as "Move Overhead" is.
+    if (name == "SyzygyPath") applySyzygyPath(uci, agent);
+    if (name == "SyzygyProbeDepth") agent.tables.probeDepth = stringToInt(uci.getOption(name).getValue());
+    if (name == "SyzygyProbeLimit") agent.tables.probeLimit = stringToInt(uci.getOption(name).getValue());
+    if (name == "Syzygy50MoveRule") {
+        const std::string chosen = uci.getOption(name).getValue();
+        if (chosen == "true" || chosen == "false") agent.tables.fiftyMoveRule = chosen == "true";
+        else storeValue(uci, name, previousFiftyMoveRule);
+    }
 }

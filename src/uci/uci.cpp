@@ -41,6 +41,11 @@ std::vector<UciOption*> engineOptions() {
         // "<empty>" is how the protocol shows an empty text.
         new UciOption("EvalFile", STRING, EMPTY_TEXT, EMPTY_TEXT),
         new UciOption("UCI_Chess960", CHECK, "false", "false", 0, 0, ""),
+        // The strong search's endgame tables; folders separated by ':'.
+        new UciOption("SyzygyPath", STRING, EMPTY_TEXT, EMPTY_TEXT),
+        new UciOption("SyzygyProbeDepth", SPIN, "1", "1", 1, 100, ""),
+        new UciOption("Syzygy50MoveRule", CHECK, "true", "true", 0, 0, ""),
+        new UciOption("SyzygyProbeLimit", SPIN, "7", "7", 0, 7, ""),
     };
 }
 

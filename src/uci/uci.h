@@ -34,7 +34,8 @@ std::int32_t cpuCount();
 
 // The options the engine registers at start-up, created on the heap for the
 // front end to own: "Hash", "Threads", "Clear Hash", "Search", "Ponder",
-// "MultiPV", "Move Overhead" and "EvalFile".
+// "MultiPV", "Move Overhead", "EvalFile", "UCI_Chess960" and the four
+// "Syzygy" options of the strong search's endgame tables.
 std::vector<UciOption*> engineOptions();
 
 // A text option's way of saying "nothing": its default, and a value that

@@ -33,6 +33,10 @@ std::vector<std::string> identification() {
         "option name Move Overhead type spin default 50 min 0 max 5000",
         "option name EvalFile type string default <empty>",
         "option name UCI_Chess960 type check default false",
+        "option name SyzygyPath type string default <empty>",
+        "option name SyzygyProbeDepth type spin default 1 min 1 max 100",
+        "option name Syzygy50MoveRule type check default true",
+        "option name SyzygyProbeLimit type spin default 7 min 0 max 7",
         "uciok",
     };
 }

@@ -16,6 +16,7 @@
 #include "search/strong/see.h"
 #include "search/strong/tunables.h"
 #include "search/pv_line.h"
+#include "search/strong/tablebases.h"
 
 namespace {
 
@@ -93,8 +94,21 @@ StrongSearch::~StrongSearch() {
 
 std::uint64_t StrongSearch::totalNodes() const { return runningHelpers ? nodes + runningHelpers->nodes() : nodes; }
 
+std::uint64_t StrongSearch::totalTableHits() const {
+    return runningHelpers ? tableHits + runningHelpers->tableHits() : tableHits;
+}
+
+std::int32_t StrongSearch::shownScore(std::int32_t score) const {
+    if (!rootTableScore) return score;
+    const std::int32_t verdict = *rootTableScore;
+    // A mate or table result on the verdict's side carries it out and says more.
+    if ((verdict > 0 && score > TABLE_WIN_THRESHOLD) || (verdict < 0 && score < -TABLE_WIN_THRESHOLD)) return score;
+    return verdict;
+}
+
 bool StrongSearch::shouldStop() {
     if (publishedNodes) publishedNodes->store(nodes, std::memory_order_relaxed);
+    if (publishedTableHits) publishedTableHits->store(tableHits, std::memory_order_relaxed);
     if (stopped) return true;
     // Every line of a multi-line search's first iteration is searched, in a
     // few milliseconds even with every move shown: each later set of lines
@@ -139,7 +153,7 @@ StrongSearch::Progress StrongSearch::progress() const {
     const std::int64_t millis = wallMillisSince(startTime);
     const std::uint64_t searched = totalNodes();
     return Progress{searched, searched * 1000 / static_cast<std::uint64_t>(std::max<std::int64_t>(millis, 1)),
-                    table.hashfull(), millis};
+                    table.hashfull(), millis, totalTableHits()};
 }
 
 void StrongSearch::appendLine(std::string& text, const Progress& now, const Line& shown, const char* bound,
@@ -153,7 +167,7 @@ void StrongSearch::appendLine(std::string& text, const Progress& now, const Line
         text += std::to_string(line);
     }
     text += " score ";
-    text += scoreText(shown.score);
+    text += scoreText(shownScore(shown.score));
     text += bound;
     text += " nodes ";
     text += std::to_string(now.nodes);
@@ -161,6 +175,10 @@ void StrongSearch::appendLine(std::string& text, const Progress& now, const Line
     text += std::to_string(now.nps);
     text += " hashfull ";
     text += std::to_string(now.hashfull);
+    if (tablePieces > 0) {
+        text += " tbhits ";
+        text += std::to_string(now.tableHits);
+    }
     text += " time ";
     text += std::to_string(now.millis);
     text += " pv";
@@ -283,6 +301,12 @@ std::int32_t StrongSearch::iterate(const Board& position, const SearchLimits& li
     plan = isHelper ? StrongTimePlan{} : planStrongTime(limits);
     nodeLimit = isHelper ? 0 : limits.nodeLimit;
     nodes = 0;
+    tablePieces = probePieces(limits.tables);
+    tableDepth = limits.tables.probeDepth;
+    tableFiftyMoveRule = limits.tables.fiftyMoveRule;
+    // The root's verdict is the main search's to show; its probes count once.
+    rootTableScore = isHelper ? std::nullopt : limits.tableRootScore;
+    tableHits = isHelper ? 0 : limits.tableRootProbes;
     stopped = false;
     completedDepth = 0;
     testsUntilClockRead = 1;
@@ -545,7 +569,8 @@ std::int32_t StrongSearch::rootSearch(Board& board, std::int32_t depth, std::int
 
 std::int32_t StrongSearch::correctedEval(const Board& board, std::int32_t raw) const {
     // A corrected evaluation is still no mate.
-    return std::clamp(raw + history.correction.correction(board), -MATE_THRESHOLD + 1, MATE_THRESHOLD - 1);
+    // Nor a table win.
+    return std::clamp(raw + history.correction.correction(board), -TABLE_WIN_THRESHOLD + 1, TABLE_WIN_THRESHOLD - 1);
 }
 
 Continuations StrongSearch::continuationsAt(std::int32_t ply) {
@@ -602,6 +627,18 @@ std::int32_t StrongSearch::search(Board& board, std::int32_t alpha, std::int32_t
     const Move tableMove = hit.found ? hit.move : EMPTY_MOVE;
     if (hit.found && !singularTest && !pvNode && hit.depth >= depth && settles(hit, alpha, beta))
         return hit.score;
+
+    // 5a. The endgame tables: right after a capture or a pawn move, without
+    //     castling rights, their result ends the node. It is not stored:
+    //     the table keeps the static evaluation, which a probe has not.
+    if (tablePieces > 0 && !singularTest && depth >= tableDepth && board.halfMoveClock == 0 &&
+        popCount(board.occupancy()) <= tablePieces) {
+        TableResult result;
+        if (probeResult(board, result)) {
+            ++tableHits;
+            return tableScore(result, ply, tableFiftyMoveRule);
+        }
+    }
 
     MoveLegality legality(board);
     const bool inCheck = legality.inCheck();

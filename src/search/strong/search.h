@@ -11,6 +11,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "board/board.h"
@@ -83,11 +84,13 @@ public:
     void setHelpers(SearchThreads* threads) { helpers = threads; }
     // A helper's part: no clock, no limit but the depth, no output; it starts
     // at `depth` and keeps `published` at its node count.
-    void becomeHelper(std::int32_t depth, std::atomic<std::uint64_t>& published) {
+    void becomeHelper(std::int32_t depth, std::atomic<std::uint64_t>& published,
+                      std::atomic<std::uint64_t>& publishedHits) {
         isHelper = true;
         uciOutput = false;
         firstDepth = depth;
         publishedNodes = &published;
+        publishedTableHits = &publishedHits;
     }
 
     // Searches the position under the limits, writes the "info" lines and the
@@ -98,6 +101,8 @@ public:
 
     const Move& getBestMove() const { return bestMove; }
     std::uint64_t nodes = 0;
+    // Positions the endgame tables answered, the root's included.
+    std::uint64_t tableHits = 0;
     bool uciOutput = true;
 
 private:
@@ -136,8 +141,12 @@ private:
                         bool cutNode, PvLine& pv);
     std::int32_t quiescence(Board& board, std::int32_t alpha, std::int32_t beta, std::int32_t ply, PvLine& pv);
     bool shouldStop();
-    // This search's nodes and its helpers'.
+    // This search's nodes and its helpers'; the same for table hits.
     std::uint64_t totalNodes() const;
+    std::uint64_t totalTableHits() const;
+    // The score an output line shows: the tables' verdict on the root, when
+    // they have one, unless the search found the mate that carries it out.
+    std::int32_t shownScore(std::int32_t score) const;
     // A repetition that ends the line as a draw: a position met before after
     // the root, or twice in the game before it.
     bool isRepetition(const Board& board, std::int32_t ply) const;
@@ -162,6 +171,7 @@ private:
         std::uint64_t nps;
         int hashfull;
         std::int64_t millis;
+        std::uint64_t tableHits;
     };
     Progress progress() const;
     void appendLine(std::string& text, const Progress& now, const Line& shown, const char* bound, int line) const;
@@ -186,6 +196,13 @@ private:
     bool isHelper = false;
     std::int32_t firstDepth = 1;
     std::atomic<std::uint64_t>* publishedNodes = nullptr;
+    std::atomic<std::uint64_t>* publishedTableHits = nullptr;
+    // The endgame tables for this search: the most pieces probed (0: no
+    // probes), the least depth, the fifty-move rule, the root's verdict.
+    std::int32_t tablePieces = 0;
+    std::int32_t tableDepth = 1;
+    bool tableFiftyMoveRule = true;
+    std::optional<std::int32_t> rootTableScore;
     StrongTable& table;
     SearchHistory& history;
     StrongEvaluator& evaluator;

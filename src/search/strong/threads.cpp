@@ -35,7 +35,10 @@ void SearchThreads::start(StrongTable& shared, const Board& searched, const Sear
         table = &shared;
         position = &searched;
         limits = &searchLimits;
-        for (auto& w : workers) w->nodes.store(0, std::memory_order_relaxed);
+        for (auto& w : workers) {
+            w->nodes.store(0, std::memory_order_relaxed);
+            w->tableHits.store(0, std::memory_order_relaxed);
+        }
         searching.store(true);
         running = size();
         ++job;
@@ -52,6 +55,12 @@ void SearchThreads::stopAndWait() {
 std::uint64_t SearchThreads::nodes() const {
     std::uint64_t sum = 0;
     for (const auto& w : workers) sum += w->nodes.load(std::memory_order_relaxed);
+    return sum;
+}
+
+std::uint64_t SearchThreads::tableHits() const {
+    std::uint64_t sum = 0;
+    for (const auto& w : workers) sum += w->tableHits.load(std::memory_order_relaxed);
     return sum;
 }
 
@@ -78,7 +87,7 @@ void SearchThreads::run(int id) {
             StrongSearch helper(searching, shared, worker.history, worker.evaluator);
             // Half the helpers start an iteration deeper, so that the threads
             // are not all at the same depth of the same tree.
-            helper.becomeHelper(1 + (id + 1) % 2, worker.nodes);
+            helper.becomeHelper(1 + (id + 1) % 2, worker.nodes, worker.tableHits);
             helper.iterate(searched, searchLimits);
         }
         lock.lock();

@@ -42,8 +42,10 @@ public:
     void stop() { searching.store(false); }
     // Stops them and returns once every helper is idle.
     void stopAndWait();
-    // The nodes the helpers have searched since start().
+    // The nodes the helpers have searched since start(), and the positions
+    // the endgame tables answered for them.
     std::uint64_t nodes() const;
+    std::uint64_t tableHits() const;
     // A new game: the helpers' histories and caches are forgotten.
     void clear();
 
@@ -53,6 +55,7 @@ private:
         StrongEvaluator evaluator;
         // Its own cache line: the helper writes it at every node.
         alignas(64) std::atomic<std::uint64_t> nodes{0};
+        std::atomic<std::uint64_t> tableHits{0};
     };
     void run(int id);
     void shutDown();
