@@ -16,10 +16,11 @@ std::int64_t shortClockShare(std::int64_t clock, std::int64_t overhead, std::int
 }
 
 std::int64_t suddenDeathShare(std::int64_t clock, std::int64_t overhead) {
-    // Below about 700 ms even the short clock's share falls under the few
-    // milliseconds a search needs to see past its first iteration.
-    const std::int64_t above = clockAboveLag(clock, overhead);
+    // Half a long game's share of what is above the overheads of the next
+    // moves and, below a few hundred milliseconds above them, the few a
+    // search needs to see past its first iteration.
+    const std::int64_t above =
+        std::max<std::int64_t>(0, clock - SUDDEN_DEATH_LAG_MOVES * std::max<std::int64_t>(0, overhead));
     return std::max<std::int64_t>({moveShare(clock, 0, overhead, SUDDEN_DEATH_MOVES),
-                                   shortClockShare(clock, overhead, SUDDEN_DEATH_MOVES),
-                                   std::min(SHORT_CLOCK_SHARE, above / SHORT_CLOCK_MOVES)});
+                                   above / (2 * SUDDEN_DEATH_MOVES), std::min(SHORT_CLOCK_SHARE, above / SHORT_CLOCK_MOVES)});
 }

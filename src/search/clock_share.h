@@ -7,9 +7,10 @@
 // the interface's and the network's lag, charged to the clock with the move.
 // So it is taken off every move's share and kept back for each move a share
 // plans for, and the clock never runs into it: a plan that divides the clock
-// among n moves first keeps n overheads back. What a short clock still gets
-// keeps back the overheads of this move and the next, so that with an
-// increment a game settles with the clock well above the overhead.
+// among n moves first keeps n overheads back. What a short clock with an
+// increment still gets keeps back the overheads of this move and the next,
+// so that a game settles with the clock well above the overhead; in sudden
+// death, where nothing refills it, those of SUDDEN_DEATH_LAG_MOVES moves.
 
 #include <cstdint>
 
@@ -27,9 +28,16 @@ inline constexpr std::int64_t LAG_MOVES_KEPT = 2;
 // so that a hundred moves later a quarter to a half of it is left.
 inline constexpr std::int64_t SUDDEN_DEATH_MOVES = 70;
 
+// Nothing refills a sudden-death clock: where the overheads of a long game
+// take most of it, a move's share counts only what is above the overheads
+// of this many moves. So a Move Overhead raised to a bot's lag makes the
+// engine play faster, and the clock pays for more moves.
+inline constexpr std::int64_t SUDDEN_DEATH_LAG_MOVES = 20;
+
 // Below a handful of seconds a sudden-death clock's share is at least
 // SHORT_CLOCK_SHARE while it holds SHORT_CLOCK_MOVES of them above the
-// kept-back overheads, then a SHORT_CLOCK_MOVES-th of what it holds there.
+// overheads of SUDDEN_DEATH_LAG_MOVES moves, then a SHORT_CLOCK_MOVES-th of
+// what it holds there.
 inline constexpr std::int64_t SHORT_CLOCK_SHARE = 5;
 inline constexpr std::int64_t SHORT_CLOCK_MOVES = 40;
 

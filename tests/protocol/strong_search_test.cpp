@@ -168,9 +168,9 @@ TEST_F(StrongSearchTest, ShortClockOnAHeavyPositionAnswersInTime) {
     EXPECT_LT(s.took, 100ms) << "lost on time";
 }
 
-// A low sudden-death clock answers inside it with a searched move. Its share
-// (5 ms, the plan's number in a unit test) buys more than one iteration on a
-// quiet core; how many is the machine's business.
+// A low sudden-death clock answers inside it with a searched move: that of
+// its first iteration, as the plan (unit-tested) gives a clock below twenty
+// moves' overheads nothing more.
 TEST_F(StrongSearchTest, LowSuddenDeathClockAnswersInsideIt) {
     const char* const rookEnding = "position fen 8/8/3K4/8/8/8/1k6/7R w - - 35 106";
     const Search s = run(rookEnding, "go wtime 371 btime 380");

@@ -99,9 +99,8 @@ protected:
         session::expectScoredLegalAnswer(HEAVY_MIDDLEGAME, s);
     }
 
-    // A short sudden-death clock answers inside it, with a searched move.
-    // How deep its share (5 ms, a unit test's number) searches is the
-    // machine's business.
+    // A short sudden-death clock answers inside it, with a searched move (its
+    // first iteration: 371 ms pays for fewer than twenty moves' overheads).
     void expectAShortSuddenDeathClockToAnswerInsideIt() {
         const Search s = run(ROOK_ENDING, "go wtime 371 btime 380");
         EXPECT_LT(s.took, 371ms) << "lost on time";

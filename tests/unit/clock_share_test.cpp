@@ -35,9 +35,11 @@ TEST(ClockShare, EveryMovesOverheadIsKeptBack) {
     }
 }
 
-// No bound spends the overheads of this move and the next; what is above
-// them is shared out smoothly down to nothing.
-TEST(ClockShare, ShortClocksKeepTwoOverheadsBack) {
+// No bound spends the overheads of this move and the next, and with an
+// increment what is above them is shared out smoothly down to nothing. In
+// sudden death nothing refills the clock: a short clock's share counts only
+// what is above the overheads of twenty moves.
+TEST(ClockShare, ShortClocksKeepOverheadsBack) {
     struct Case {
         const char* name;
         std::int64_t clock;
@@ -49,16 +51,21 @@ TEST(ClockShare, ShortClocksKeepTwoOverheadsBack) {
     const Case cases[] = {
         // A seventieth less the overhead.
         {"LongClock", 60000, 50, 59900, 1198, 807},
-        // Half a seventieth of what is above two overheads.
         {"SevenSeconds", 7000, 50, 6900, 138, 50},
-        {"OneSecond", 1000, 50, 900, 18, 6},
-        // At least 5 ms while forty of them are above the overheads.
-        {"UnderASecond", 371, 50, 271, 5, 5},
-        {"AFortiethBelowThat", 180, 50, 80, 1, 2},
+        // Half a seventieth of what is above twenty overheads.
+        {"ThreeSeconds", 3000, 50, 2900, 58, 14},
+        {"TwoSeconds", 2000, 50, 1900, 38, 7},
+        // At least 5 ms while forty of them are above those overheads, then
+        // a fortieth.
+        {"OneAndAHalfSeconds", 1500, 50, 1400, 28, 5},
+        {"AFortiethBelowThat", 1100, 50, 1000, 20, 2},
+        {"OneSecond", 1000, 50, 900, 18, 0},
+        {"UnderASecond", 371, 50, 271, 5, 0},
         {"AtTheOverheads", 100, 50, 0, 0, 0},
         {"BelowTheOverheads", 60, 50, 0, 0, 0},
         {"NoClock", 0, 50, 0, 0, 0},
-        {"LargeOverhead", 1000, 300, 400, 8, 5},
+        {"LargeOverhead", 3000, 100, 2800, 56, 7},
+        {"SmallOverhead", 1000, 10, 980, 19, 5},
         {"NoOverhead", 1000, 0, 1000, 20, 14},
     };
     for (const Case& c : cases) {

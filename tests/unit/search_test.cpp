@@ -537,10 +537,10 @@ TEST_F(AgentLimits, TimeToThinkDividesTheClockByTheMovesLeft) {
 // (Move Overhead, 50 ms). In sudden death nothing refills the clock and the
 // game may be long: a move gets a seventieth of it less that overhead, until
 // that would leave less than half of the seventieth of what is above the
-// overheads of this move and the next, which falls smoothly to nothing
-// there; a short clock keeps a few milliseconds a move while it can. With an
-// increment too, half the share of what is above those two overheads is the
-// least a move gets. The move counter no longer matters in sudden death. A
+// overheads of twenty moves, which falls smoothly to nothing there; a short
+// clock keeps a few milliseconds a move while it can. With an increment,
+// half the share of what is above the overheads of this move and the next is
+// the least a move gets. The move counter no longer matters in sudden death. A
 // control ahead keeps the floor of a fifth.
 TEST_F(AgentLimits, WithoutMovesToGoTheClockIsSharedForALongGame) {
     struct Case {
@@ -559,14 +559,13 @@ TEST_F(AgentLimits, WithoutMovesToGoTheClockIsSharedForALongGame) {
         {"OnlyTheMoversIncrementCounts", "4k3/8/8/8/8/8/8/Q3K3 w - - 0 80", 10000, 0, 0, 100, 92},
         {"BlackWithoutIncrement", "4k3/8/8/8/8/8/8/Q3K3 b - - 0 80", 10000, 0, 100, 0, 92},
         {"WhereTheOverheadStillLeavesMore", "4k3/8/8/8/8/8/8/Q3K3 w - - 0 80", 8000, 0, 0, 0, 64},
-        {"WhereHalfTheShareLeavesMore", "4k3/8/8/8/8/8/8/Q3K3 w - - 0 80", 3000, 0, 0, 0, 2900 / 140},
-        {"OneSecond", "4k3/8/8/8/8/8/8/Q3K3 w - - 0 1", 1000, 0, 0, 0, 6},
-        // Below about 800 ms at least 5 ms, while forty of them are left
-        // above the two overheads, then a fortieth of what is.
-        {"AShortClockKeepsAFewMilliseconds", "8/8/3K4/8/8/8/1k6/7R w - - 35 106", 371, 0, 0, 0, 5},
-        {"AboveTheOverheadsLittle", "4k3/8/8/8/8/8/8/Q3K3 w - - 0 80", 200, 0, 0, 0, 2},
-        {"JustAboveTheOverheads", "4k3/8/8/8/8/8/8/Q3K3 w - - 0 80", 150, 0, 0, 0, 1},
-        {"AtTheOverheadsNothing", "4k3/8/8/8/8/8/8/Q3K3 w - - 0 80", 100, 0, 0, 0, 0},
+        {"WhereHalfTheShareLeavesMore", "4k3/8/8/8/8/8/8/Q3K3 w - - 0 80", 3000, 0, 0, 0, 2000 / 140},
+        // Below about 1200 ms at least 5 ms, while forty of them are left
+        // above the overheads of twenty moves, then a fortieth of what is.
+        {"AShortClockKeepsAFewMilliseconds", "4k3/8/8/8/8/8/8/Q3K3 w - - 0 1", 1200, 0, 0, 0, 5},
+        {"AboveTheOverheadsLittle", "4k3/8/8/8/8/8/8/Q3K3 w - - 0 80", 1100, 0, 0, 0, 2},
+        {"AtTheOverheadsNothing", "4k3/8/8/8/8/8/8/Q3K3 w - - 0 80", 1000, 0, 0, 0, 0},
+        {"BelowThemNothing", "8/8/3K4/8/8/8/1k6/7R w - - 35 106", 371, 0, 0, 0, 0},
         {"WithAnIncrementATwentieth", "4k3/8/8/8/8/8/8/Q3K3 w - - 0 80", 10000, 0, 100, 0, 450},
         {"EarlyWithAnIncrementTheMovesLeftDecide", "4k3/8/8/8/8/8/8/Q3K3 w - - 0 5", 10000, 0, 100, 0, 235},
         // 1+0.01 late in the game: the overheads of twenty moves are the
@@ -631,6 +630,42 @@ TEST_F(AgentLimits, ASuddenDeathClockLastsALongGame) {
             EXPECT_GT(clock, 0) << "the flag fell";
         }
     }
+}
+
+// A bot's sudden-death game, each move charged the search's time and 50 ms
+// of network lag, with Move Overhead raised to 100 ms: the lag alone empties
+// a 2 s clock in 40 moves, and the plans, which think little once twenty
+// overheads take the clock, still make nearly that many, the strong search
+// even where every move ends at its hard bound (at least 5 ms).
+TEST_F(AgentLimits, ARaisedMoveOverheadMakesALaggedClockLast) {
+    struct Case {
+        const char* name;
+        SearchKind search;
+        std::int32_t start;
+        int leastMoves;
+    };
+    const Case cases[] = {
+        {"PlainTwoSeconds", SIMPLE_SEARCH, 2000, 38},
+        {"StrongTwoSeconds", STRONG_SEARCH, 2000, 35},
+        {"PlainFiveSeconds", SIMPLE_SEARCH, 5000, 85},
+        {"StrongFiveSeconds", STRONG_SEARCH, 5000, 65},
+    };
+    agent.moveOverhead = 100;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::int64_t clock = c.start;
+        int moves = 0;
+        while (moves < 300) {
+            const SearchLimits limits = clockLimits("4k3/8/8/8/8/8/8/Q3K3 w - - 0 " + std::to_string(1 + moves),
+                                                    static_cast<std::int32_t>(clock), 0, 0);
+            const std::int64_t spent = c.search == SIMPLE_SEARCH ? limits.timeLimit : planStrongTime(limits).hardMillis;
+            clock -= 1 + spent + 50; // a millisecond of the first iteration at least
+            if (clock <= 0) break;
+            ++moves;
+        }
+        EXPECT_GE(moves, c.leastMoves);
+    }
+    agent.moveOverhead = DEFAULT_MOVE_OVERHEAD;
 }
 
 // A game with an increment played on the plans: each move costs what the
@@ -701,10 +736,10 @@ TEST_F(AgentLimits, TheStrongPlanKeepsAMarginBeforeAControl) {
         {"ThreeToGo", 1000, 0, 3, 283, 450},
         {"TenToGo", 1000, 0, 10, 50, 200},
         {"OneToGoWithAnIncrement", 1000, 100, 1, 275, 275},
-        {"SuddenDeath", 1000, 0, 0, 6, 24},
+        {"SuddenDeath", 2000, 0, 0, 7, 28},
         {"SuddenDeathLongClock", 60000, 0, 0, 807, 3228},
-        {"SuddenDeathShortClock", 371, 0, 0, 5, 20},
-        {"SuddenDeathAtTheOverheads", 100, 0, 0, 0, 5},
+        {"SuddenDeathShortClock", 1200, 0, 0, 5, 20},
+        {"SuddenDeathAtTheOverheads", 1000, 0, 0, 0, 5},
         // A twenty-fifth of the clock and three quarters of the increment,
         // less the overhead.
         {"Increment", 1000, 100, 0, 65, 260},
@@ -892,11 +927,12 @@ TEST_F(AgentLimits, TheMoveOverheadIsTakenOffEveryMovesShare) {
         // Ten moves to go: the overheads of all ten are kept back.
         {"TenToGo", 50, 1000, 10, 50, 200},
         {"TenToGoLargeOverhead", 100, 1000, 10, 40, 160},
-        // Sudden death: the short-clock floor counts from the overheads too.
-        {"SuddenDeathDefault", 50, 371, 0, 5, 20},
+        // Sudden death: the short-clock floors count from the overheads of
+        // twenty moves.
+        {"SuddenDeathDefault", 50, 2000, 0, 7, 28},
         {"SuddenDeathNoOverhead", 0, 7000, 0, 100, 400},
-        {"SuddenDeathLargeOverhead", 100, 371, 0, 4, 16},
-        {"SuddenDeathOverheadsAboveTheClock", 300, 371, 0, 0, 5},
+        {"SuddenDeathSmallOverhead", 10, 1000, 0, 5, 20},
+        {"SuddenDeathLargeOverhead", 100, 2000, 0, 0, 5},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
