@@ -15,7 +15,11 @@
 #include <cstdint>
 
 // The "Move Overhead" option's default and largest value, in milliseconds.
-inline constexpr std::int32_t DEFAULT_MOVE_OVERHEAD = 50;
+// The default is an interface's lag with a little to spare (xboard and
+// polyglot charge about 15 ms a move, a match runner about 1): at 50 ms a
+// move a 10+0 game thought half as long in its middle game and lost
+// 93 ± 54 Elo to the plan of a fixed 20 ms a move.
+inline constexpr std::int32_t DEFAULT_MOVE_OVERHEAD = 20;
 inline constexpr std::int32_t MAX_MOVE_OVERHEAD = 5000;
 
 // The moves whose overhead every bound keeps back at least: the move being

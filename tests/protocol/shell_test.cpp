@@ -36,7 +36,7 @@ std::vector<std::string> identification() {
         "option name Search type combo default Simple var Simple var Strong",
         "option name Ponder type check default false",
         "option name MultiPV type spin default 1 min 1 max 256",
-        "option name Move Overhead type spin default 50 min 0 max 5000",
+        "option name Move Overhead type spin default 20 min 0 max 5000",
         "option name EvalFile type string default <empty>",
         "option name UCI_Chess960 type check default false",
         "uciok",

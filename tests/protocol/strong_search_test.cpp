@@ -157,8 +157,8 @@ TEST_F(StrongSearchTest, AClockAtTheReserveStillSearchesTheMove) {
     }
 }
 
-// The hard bound (5 ms: the clock is the overheads of this move and the next)
-// ends even the first iteration, well inside the clock.
+// The hard bound (5 ms: little of the clock is above the overheads of this
+// move and the next) ends even the first iteration, well inside the clock.
 TEST_F(StrongSearchTest, ShortClockOnAHeavyPositionAnswersInTime) {
     // One thread: the clock of several is the threads test's, and eight of
     // them under ThreadSanitizer once took 106 ms here.

@@ -90,9 +90,9 @@ protected:
         }
     }
 
-    // With 100 ms on the clock only the hard deadline (5 ms: the clock is
-    // the overheads of this move and the next) ends that first iteration
-    // before the flag falls.
+    // With 100 ms on the clock only the hard deadline (15 ms in the plain
+    // search, 5 in the strong one) ends that first iteration before the
+    // flag falls.
     void expectAHeavyFirstIterationToEndWithinTheClock() {
         const Search s = run(HEAVY_MIDDLEGAME, "go wtime 100 btime 100 winc 10 binc 10");
         EXPECT_LT(s.took, 100ms) << "lost on time";
@@ -121,8 +121,8 @@ TEST_F(BusyCoreTest, MoveTimeIsWallTimeOnABusyCore) {
 }
 
 TEST_F(BusyCoreTest, ClockBudgetIsWallTimeOnABusyCore) {
-    // 60000 ms with 30 moves to go: 2000 ms less the 50 ms overhead.
-    expectAnswerWithin(KIWIPETE, "go wtime 60000 btime 60000 movestogo 30", 1950ms, LATE_ON_A_BUSY_CORE);
+    // 60000 ms with 30 moves to go: 2000 ms less the 20 ms overhead.
+    expectAnswerWithin(KIWIPETE, "go wtime 60000 btime 60000 movestogo 30", 1980ms, LATE_ON_A_BUSY_CORE);
 }
 
 // The moves-to-go guess counts plies: without a floor it gave a third of the
@@ -173,7 +173,7 @@ TEST_F(TimeLimitTest, TheLastMoveBeforeAControlKeepsMostOfTheClock) {
 // "Move Overhead" reaches both searches: with 9000 ms of lag a move, a
 // 10000 ms clock leaves the last move before a control only its small first
 // iteration (the numbers are unit-tested). Without the option the plain
-// search spends 1950 ms there, the strong one up to 2475.
+// search spends 1980 ms there, the strong one up to 2490.
 TEST_F(TimeLimitTest, TheMoveOverheadIsKeptBack) {
     send("setoption name Move Overhead value 9000");
     for (const char* search : {"Simple", "Strong"}) {

@@ -454,7 +454,12 @@ TEST(SearchText, UpdatePvPutsTheMoveBeforeTheChildLineAndCutsAtForty) {
 // The time allotment and the limits each kind of "go" gives a search.
 class AgentLimits : public testing::Test {
 protected:
-    void TearDown() override { agent.newGame(); }
+    // The tables are worked out at an overhead of 50 ms a move.
+    void SetUp() override { agent.moveOverhead = 50; }
+    void TearDown() override {
+        agent.newGame();
+        agent.moveOverhead = DEFAULT_MOVE_OVERHEAD;
+    }
     // The limits of a "go" line of this mode and these words, from the
     // start position.
     SearchLimits limitsOf(SearchMode mode, std::int32_t depth, std::optional<std::int32_t> depthLimit,
@@ -665,7 +670,6 @@ TEST_F(AgentLimits, ARaisedMoveOverheadMakesALaggedClockLast) {
         }
         EXPECT_GE(moves, c.leastMoves);
     }
-    agent.moveOverhead = DEFAULT_MOVE_OVERHEAD;
 }
 
 // A game with an increment played on the plans: each move costs what the
@@ -941,7 +945,6 @@ TEST_F(AgentLimits, TheMoveOverheadIsTakenOffEveryMovesShare) {
         EXPECT_EQ(limits.timeLimit, c.budget);
         EXPECT_EQ(planStrongTime(limits).hardMillis, c.strongHard);
     }
-    agent.moveOverhead = DEFAULT_MOVE_OVERHEAD;
 }
 
 } // namespace
