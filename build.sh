@@ -46,8 +46,8 @@ esac
 jobs=$(nproc)
 # The protocol tests time the engine in wall time, and many of them search
 # with several threads: half the processors for tests at once leaves each
-# the time it is timed on. A test that fails is run once more, so that one
-# slice lost to a loaded machine is told from a fault, which fails twice.
+# the time it is timed on. Each test runs once: a test passes on a loaded
+# machine or it is at fault.
 test_jobs=$(( jobs > 3 ? jobs / 2 : 2 ))
 
 usage() {
@@ -130,7 +130,7 @@ case ${1:-} in
         train_profile
         cmake --build "$BUILD_DIR" -j "$jobs"
         cd "$BUILD_DIR"
-        ctest --output-on-failure --no-tests=error -j "$test_jobs" --repeat until-pass:2 "${ctest_args[@]}"
+        ctest --output-on-failure --no-tests=error -j "$test_jobs" "${ctest_args[@]}"
         ;;
     build)
         install_missing "${test_packages[@]}"

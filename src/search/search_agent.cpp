@@ -4,9 +4,8 @@
 #include <cstdint>
 #include <system_error>
 
-#include <unistd.h>
-
 #include "core/clock.h"
+#include "core/processors.h"
 #include "core/output.h"
 #include "search/score.h"
 #include "search/strong/threads.h"
@@ -20,9 +19,7 @@ SearchAgent& SearchAgent::getInstance() {
 }
 
 SearchAgent::SearchAgent() {
-    // The default of the "Threads" option.
-    const long online = sysconf(_SC_NPROCESSORS_ONLN);
-    threads = static_cast<std::int32_t>(std::clamp<long>(online, 1, 8));
+    threads = defaultThreads();
     createHashTable();
 }
 
@@ -161,24 +158,6 @@ SearchLimits SearchAgent::limitsForMode() const {
     return limits;
 }
 
-std::int64_t suddenDeathShare(std::int64_t clock, std::int64_t reserve) {
-    // The interface charges every move a little more than the engine spent
-    // (about 15 ms through xboard and polyglot, a millisecond through a
-    // match runner), and with nothing to refill the clock that cost is paid
-    // from it, so the share pays it too. Where that would leave less than
-    // half the share of the clock above the reserve, the half: it still
-    // grows with the clock and falls smoothly to nothing at the reserve, so
-    // that a short clock searches past depth 1 instead of stopping the clock
-    // above the reserve with searches of a few milliseconds.
-    // Below about 700 ms even that half falls under the few milliseconds a
-    // search needs to see past depth 1 on a busy core: a share of
-    // SHORT_CLOCK_SHARE while the clock holds forty of them above the
-    // reserve, and then a fortieth of what is above it.
-    const std::int64_t aboveReserve = std::max<std::int64_t>(0, clock - reserve);
-    return std::max<std::int64_t>({0, clock / SUDDEN_DEATH_MOVES - MOVE_OVERHEAD, aboveReserve / (2 * SUDDEN_DEATH_MOVES),
-                                   std::min(SHORT_CLOCK_SHARE, aboveReserve / SHORT_CLOCK_MOVES)});
-}
-
 std::int32_t SearchAgent::timeToThink() const {
     if (searchMode == SEARCH_MOVETIME) return moveTime;
     const bool black = board.sideToMove == BLACK;
@@ -194,19 +173,19 @@ std::int32_t SearchAgent::timeToThink() const {
     } else {
         // The moves-to-go guess counts plies, so it is near the end of the
         // clock well before move 40: it is at least 20, since a fifth a move
-        // drained the clock to the reserve by move 50 and a small increment
-        // does not refill it. With a control ahead at least five moves keeps
-        // one move from spending half the clock.
+        // drained the clock by move 50 and a small increment does not refill
+        // it. With a control ahead at least five moves keeps one move from
+        // spending half the clock. The increment is not counted in: it keeps
+        // the clock up where the share is small.
         std::int64_t divisor = 5;
         if (movesToGo == 0) {
             divisor = std::max<std::int64_t>(MIN_MOVES_LEFT, 40 - static_cast<std::int64_t>(board.moveCounter));
         } else if (movesToGo >= 2) {
             divisor = movesToGo;
         }
-        budget = t / divisor;
+        budget = std::max(moveShare(t, 0, moveOverhead, divisor), shortClockShare(t, moveOverhead, divisor));
     }
-    const std::int64_t payable = t - std::min<std::int64_t>(t, moveOverhead);
-    return static_cast<std::int32_t>(std::min(budget, payable));
+    return static_cast<std::int32_t>(std::min(budget, clockAboveLag(t, moveOverhead)));
 }
 
 std::int32_t SearchAgent::hardDeadline(std::int32_t budget) const {
@@ -214,10 +193,10 @@ std::int32_t SearchAgent::hardDeadline(std::int32_t budget) const {
     std::int64_t deadline = std::max<std::int64_t>(budget, HARD_LIMIT_FLOOR);
     if (searchMode == SEARCH_TIME) {
         // A first iteration may take a second on a loaded machine; a quarter
-        // of what is left above the reserve is well short of a flag, and the
-        // clock still lasts many moves cut off like that.
+        // of what is left above the overheads is well short of a flag, and
+        // the clock still lasts many moves cut off like that.
         const std::int64_t t = board.sideToMove == BLACK ? blackTime : whiteTime;
-        deadline = std::max(deadline, (t - moveOverhead) / HARD_LIMIT_DIVISOR);
+        deadline = std::max(deadline, clockAboveLag(t, moveOverhead) / HARD_LIMIT_DIVISOR);
     }
     return static_cast<std::int32_t>(std::min<std::int64_t>(deadline, INT32_MAX));
 }

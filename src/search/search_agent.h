@@ -9,6 +9,7 @@
 
 #include "board/board.h"
 #include "moves/move.h"
+#include "search/clock_share.h"
 #include "search/ponder_clock.h"
 #include "search/strong/tablebases.h"
 #include "search/transposition_table.h"
@@ -37,14 +38,6 @@ inline constexpr std::int32_t MAX_STRONG_DEPTH = 127;
 // that the search can find.
 std::int32_t plainMateDepth(std::int32_t moves);
 std::int32_t strongMateDepth(std::int32_t moves);
-
-// Milliseconds of the clock a timed search always leaves unspent, unless the
-// "Move Overhead" option says otherwise (0 to MAX_MOVE_OVERHEAD): the answer
-// still has to reach the interface and be charged there, and a loaded machine
-// may not schedule the engine at once. A fixed amount, because that cost does
-// not grow with the clock; a clock below it gets only the first iteration.
-inline constexpr std::int32_t TRANSPORT_RESERVE = 50;
-inline constexpr std::int32_t MAX_MOVE_OVERHEAD = 5000;
 
 // The most lines "MultiPV" may ask for, as clients expect of it: more than
 // any position has legal moves, and a search shows at most its root moves,
@@ -95,8 +88,9 @@ struct SearchLimits {
     std::int32_t clockIncrement = 0;
     std::int32_t movesToGo = 0;
     std::int32_t moveTime = -1;
-    // What the clock keeps back ("Move Overhead"), in milliseconds.
-    std::int32_t moveOverhead = TRANSPORT_RESERVE;
+    // What every move costs beyond its thinking ("Move Overhead"), in
+    // milliseconds: see clock_share.h.
+    std::int32_t moveOverhead = DEFAULT_MOVE_OVERHEAD;
     // A "go ponder": while the clock waits, only "stop" or the iterations
     // running out end the search, and the answer waits for "ponderhit" or
     // "stop"; from "ponderhit" on the limits above hold, their times counted
@@ -120,29 +114,9 @@ inline SearchLimits depthLimits(std::int32_t depth) {
 }
 
 
-// With an increment and without moves to go a move spends at most a
-// twentieth of the clock, so that the clock lasts the game.
+// With an increment and without moves to go the plain search shares the
+// clock among at least this many moves, so that the clock lasts the game.
 inline constexpr std::int64_t MIN_MOVES_LEFT = 20;
-// In sudden death (no increment, no moves to go) nothing refills the clock,
-// and a game may last 150 moves or more: a move gets the clock divided by
-// this, less what the interface takes for the move on top of the engine's own
-// time, so that a hundred moves later a quarter to a half of it is left.
-inline constexpr std::int64_t SUDDEN_DEATH_MOVES = 70;
-inline constexpr std::int64_t MOVE_OVERHEAD = 20;
-// What a move of a short sudden-death clock gets at least, while the clock
-// holds SHORT_CLOCK_MOVES of them above the reserve.
-inline constexpr std::int64_t SHORT_CLOCK_SHARE = 5;
-inline constexpr std::int64_t SHORT_CLOCK_MOVES = 40;
-
-// The milliseconds one move of a sudden-death game may spend on a clock of
-// `clock`: both searches plan with it.
-std::int64_t suddenDeathShare(std::int64_t clock, std::int64_t reserve);
-
-// The hard deadline of a search under the clock: this share of the clock
-// above the reserve, and never less than the budget nor HARD_LIMIT_FLOOR, so
-// that even a nearly empty clock lets a small first iteration finish.
-inline constexpr std::int64_t HARD_LIMIT_DIVISOR = 4;
-inline constexpr std::int64_t HARD_LIMIT_FLOOR = 5;
 
 inline const std::string DEFAULT_HASH_TABLE_NAME = "DefaultHashTable";
 
@@ -218,11 +192,10 @@ public:
     SearchMode searchMode = SEARCH_TIME;
     std::atomic<bool> searching{false};
     std::int64_t hashSize = 64;
-    // The "Threads" option: the processors, up to 8, unless set.
+    // The "Threads" option: defaultThreads() unless set.
     std::int32_t threads = 1;
-    // The milliseconds of the clock a timed search never spends: the
-    // "Move Overhead" option, TRANSPORT_RESERVE unless set.
-    std::int32_t moveOverhead = TRANSPORT_RESERVE;
+    // The "Move Overhead" option: what every move costs beyond its thinking.
+    std::int32_t moveOverhead = DEFAULT_MOVE_OVERHEAD;
     std::int32_t multiPv = 1; // the "MultiPV" option
     TableSettings tables;     // "SyzygyProbeDepth", "Syzygy50MoveRule", "SyzygyProbeLimit"
     std::int32_t whiteTime = 0;

@@ -1,10 +1,9 @@
 #include "uci/uci.h"
 
-#include <unistd.h>
-
 #include <iostream>
 
 #include "core/output.h"
+#include "core/processors.h"
 #include "core/string_util.h"
 #include "quorvel_version.h"
 #include "search/search_agent.h"
@@ -16,12 +15,6 @@ const std::string engineAuthor = "Hadrovel";
 const std::string engineVersion = QUORVEL_VERSION;
 const std::string engineBanner = engineName + ", a UCI chess engine, 2025-2026 by " + engineAuthor + ". ";
 
-std::int32_t cpuCount() {
-    const long online = sysconf(_SC_NPROCESSORS_ONLN);
-    if (online < 1) return 1;
-    return online > 7 ? 8 : static_cast<std::int32_t>(online);
-}
-
 Uci& Uci::getInstance() {
     // Created on the main thread during start-up and never destroyed.
     static Uci* instance = new Uci();
@@ -29,15 +22,16 @@ Uci& Uci::getInstance() {
 }
 
 std::vector<UciOption*> engineOptions() {
-    const std::string threads = intToString(cpuCount());
+    const std::string threads = intToString(defaultThreads());
+    const std::string overhead = intToString(DEFAULT_MOVE_OVERHEAD);
     return {
         new UciOption("Hash", SPIN, "64", "64", 1, 4096, ""),
-        new UciOption("Threads", SPIN, threads, threads, 1, 8, ""),
+        new UciOption("Threads", SPIN, threads, threads, 1, MAX_THREADS, ""),
         new UciOption("Clear Hash", BUTTON, "", ""),
         new UciOption("Search", COMBO, "Simple", "Simple", 0, 0, "var Simple var Strong"),
         new UciOption("Ponder", CHECK, "false", "false", 0, 0, ""),
         new UciOption("MultiPV", SPIN, "1", "1", 1, MAX_MULTI_PV, ""),
-        new UciOption("Move Overhead", SPIN, "50", "50", 0, MAX_MOVE_OVERHEAD, ""),
+        new UciOption("Move Overhead", SPIN, overhead, overhead, 0, MAX_MOVE_OVERHEAD, ""),
         // "<empty>" is how the protocol shows an empty text.
         new UciOption("EvalFile", STRING, EMPTY_TEXT, EMPTY_TEXT),
         new UciOption("UCI_Chess960", CHECK, "false", "false", 0, 0, ""),

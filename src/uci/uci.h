@@ -29,9 +29,6 @@ extern const std::string engineAuthor;
 extern const std::string engineVersion;
 extern const std::string engineBanner;
 
-// Online processors, capped at 8; 1 when the count cannot be read.
-std::int32_t cpuCount();
-
 // The options the engine registers at start-up, created on the heap for the
 // front end to own: "Hash", "Threads", "Clear Hash", "Search", "Ponder",
 // "MultiPV", "Move Overhead", "EvalFile", "UCI_Chess960" and the four

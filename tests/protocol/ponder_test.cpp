@@ -128,9 +128,9 @@ TEST_P(PonderTest, TheLimitsCountFromPonderhit) {
     };
     const Case cases[] = {
         {"go ponder movetime 300", 300ms, 300ms + LATE},
-        // 500 ms a move; the strong search starts no iteration after half of
-        // that and its hard bound is 2000 ms.
-        {"go ponder wtime 20000 btime 20000 movestogo 40", 250ms, 2000ms + LATE},
+        // 480 ms a move (500 less the overhead); the strong search starts no
+        // iteration after half of that and its hard bound is 1920 ms.
+        {"go ponder wtime 20000 btime 20000 movestogo 40", 200ms, 1920ms + LATE},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.go);

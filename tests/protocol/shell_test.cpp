@@ -11,13 +11,19 @@
 #include <string>
 #include <vector>
 
+#include <sched.h>
 #include <unistd.h>
 
 namespace {
 
+// The processors the tests (and so the engines they start) may run on, at
+// most 8.
 std::string threadsDefault() {
-    long online = sysconf(_SC_NPROCESSORS_ONLN);
-    return std::to_string(std::clamp(online, 1L, 8L));
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    long usable = sched_getaffinity(0, sizeof allowed, &allowed) == 0 ? CPU_COUNT(&allowed) : 0;
+    if (usable < 1) usable = sysconf(_SC_NPROCESSORS_ONLN);
+    return std::to_string(std::clamp(usable, 1L, 8L));
 }
 
 std::vector<std::string> identification() {
@@ -30,7 +36,7 @@ std::vector<std::string> identification() {
         "option name Search type combo default Simple var Simple var Strong",
         "option name Ponder type check default false",
         "option name MultiPV type spin default 1 min 1 max 500",
-        "option name Move Overhead type spin default 50 min 0 max 5000",
+        "option name Move Overhead type spin default 20 min 0 max 5000",
         "option name EvalFile type string default <empty>",
         "option name UCI_Chess960 type check default false",
         "option name SyzygyPath type string default <empty>",
@@ -184,6 +190,38 @@ TEST_F(ShellTest, LastLineWithoutLineEndIsExecuted) {
     engine.closeInput();
     EXPECT_EQ(engine.readLine(), "readyok");
     EXPECT_EQ(engine.waitForExit(), 0);
+}
+
+// Started on one processor (as under "taskset -c 0"), the engine offers one
+// thread by default: more would only take turns on it, each move's clock
+// paying for the turns.
+TEST(ThreadsDefaultTest, CountsOnlyTheProcessorsTheEngineMayRunOn) {
+    cpu_set_t saved;
+    ASSERT_EQ(sched_getaffinity(0, sizeof saved, &saved), 0);
+    int first = 0;
+    while (first < CPU_SETSIZE && !CPU_ISSET(first, &saved)) ++first;
+    ASSERT_LT(first, CPU_SETSIZE);
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(first, &one);
+    // The child inherits the mask of the thread that starts it; the test
+    // gets its own back however the start ends.
+    ASSERT_EQ(sched_setaffinity(0, sizeof one, &one), 0);
+    struct Restore {
+        const cpu_set_t& mask;
+        ~Restore() { sched_setaffinity(0, sizeof mask, &mask); }
+    };
+    std::vector<std::string> reply;
+    {
+        const Restore restore{saved};
+        EngineProcess engine;
+        ASSERT_TRUE(engine.readLine().has_value()) << "no banner";
+        ASSERT_TRUE(engine.send("uci"));
+        const auto read = engine.readUntil(isUciOk);
+        ASSERT_TRUE(read.found);
+        reply = read.lines;
+    }
+    EXPECT_NE(std::find(reply.begin(), reply.end(), "option name Threads type spin default 1 min 1 max 8"), reply.end());
 }
 
 } // namespace

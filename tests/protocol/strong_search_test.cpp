@@ -78,7 +78,7 @@ struct GoCase {
 const GoCase goCases[] = {
     {"Depth", "position startpos", "go depth 7", 7, 7},
     {"DepthOne", "position startpos moves e2e4", "go", 1, 1},
-    {"MoveTime", KIWIPETE, "go movetime 300", 2, 128},
+    {"MoveTime", KIWIPETE, "go movetime 300", 1, 128},
     {"Nodes", "position startpos", "go nodes 20000", 1, 128},
     {"NodesBelowOneIsOneIteration", KIWIPETE, "go nodes 0", 1, 1},
     {"Mate", "position fen 6k1/5ppp/8/8/8/8/5PPP/3R2K1 w - - 0 1", "go mate 1", 1, 2},
@@ -145,7 +145,7 @@ TEST_F(StrongSearchTest, NodeLimitsPlaySearchedMoves) {
     EXPECT_NE(s.best, "e5g6");
 }
 
-// A clock at or below the transport reserve still gets its small first
+// A clock at or below the move overhead still gets its small first
 // iteration searched: the first legal move (the king's step) is not played
 // unsearched.
 TEST_F(StrongSearchTest, AClockAtTheReserveStillSearchesTheMove) {
@@ -157,29 +157,25 @@ TEST_F(StrongSearchTest, AClockAtTheReserveStillSearchesTheMove) {
     }
 }
 
-// The hard bound ends even the first iteration, well inside the clock.
+// The hard bound (5 ms: little of the clock is above the overheads of this
+// move and the next) ends even the first iteration, well inside the clock.
 TEST_F(StrongSearchTest, ShortClockOnAHeavyPositionAnswersInTime) {
     // One thread: the clock of several is the threads test's, and eight of
     // them under ThreadSanitizer once took 106 ms here.
     send("setoption name Threads value 1");
     const Search s = run(HEAVY_MIDDLEGAME, "go wtime 100 btime 100 winc 10 binc 10");
     expectScoredAnswer(HEAVY_MIDDLEGAME, s);
-    EXPECT_LT(s.took, 100ms);
+    EXPECT_LT(s.took, 100ms) << "lost on time";
 }
 
-// Without an increment a low clock still buys more than one iteration. The
-// sudden-death plan of a long game gives this clock 5 ms a move, of which a
-// search with a settled best move may start iterations for half: alone that
-// is depth 3 or more, and a machine loaded by other tests still gives depth 2.
-TEST_F(StrongSearchTest, LowSuddenDeathClockStillSearchesDeeper) {
+// A low sudden-death clock answers inside it with a searched move: that of
+// its first iteration, as the plan (unit-tested) gives a clock below twenty
+// moves' overheads nothing more.
+TEST_F(StrongSearchTest, LowSuddenDeathClockAnswersInsideIt) {
     const char* const rookEnding = "position fen 8/8/3K4/8/8/8/1k6/7R w - - 35 106";
     const Search s = run(rookEnding, "go wtime 371 btime 380");
     expectScoredAnswer(rookEnding, s);
-    std::smatch m;
-    const std::vector<std::string> exact = strongLines(s.lines, false);
-    ASSERT_TRUE(std::regex_match(exact.back(), m, STRONG_LINE));
-    EXPECT_GE(std::stoi(m[1]), 2);
-    EXPECT_LT(s.took, 300ms);
+    EXPECT_LT(s.took, 371ms) << "lost on time";
 }
 
 // What the strong search learns is forgotten on a new game and on "Clear

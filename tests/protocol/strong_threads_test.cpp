@@ -110,7 +110,10 @@ TEST_F(StrongThreadsTest, EveryGoFormAnswersWithAnExactLineNamingTheMove) {
                 EXPECT_TRUE(s.best == "a2a3" || s.best == "h2h3") << s.best;
             }
             if (std::string(c.go) == "go mate 2") {
-                EXPECT_EQ(s.best, "d1d8") << "the mate on the back rank";
+                // Either piece mates on the back rank at once; which one a
+                // thread finds first is the scheduler's business.
+                EXPECT_TRUE(s.best == "d1d8" || s.best == "b2b8") << s.best;
+                EXPECT_NE(lastDepthLine(s.lines).find(" score mate 1 "), std::string::npos) << lastDepthLine(s.lines);
             }
         }
     }

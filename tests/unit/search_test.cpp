@@ -454,7 +454,12 @@ TEST(SearchText, UpdatePvPutsTheMoveBeforeTheChildLineAndCutsAtForty) {
 // The time allotment and the limits each kind of "go" gives a search.
 class AgentLimits : public testing::Test {
 protected:
-    void TearDown() override { agent.newGame(); }
+    // The tables are worked out at an overhead of 50 ms a move.
+    void SetUp() override { agent.moveOverhead = 50; }
+    void TearDown() override {
+        agent.newGame();
+        agent.moveOverhead = DEFAULT_MOVE_OVERHEAD;
+    }
     // The limits of a "go" line of this mode and these words, from the
     // start position.
     SearchLimits limitsOf(SearchMode mode, std::int32_t depth, std::optional<std::int32_t> depthLimit,
@@ -496,21 +501,23 @@ TEST_F(AgentLimits, TimeToThinkDividesTheClockByTheMovesLeft) {
     };
     const std::string start(START_FEN);
     const Case cases[] = {
-        {"FortyMinusTheCounter", SEARCH_TIME, start.c_str(), 60000, 0, 1538},
-        {"MovesToGo", SEARCH_TIME, start.c_str(), 60000, 20, 3000},
-        {"OneMoveToGo", SEARCH_TIME, start.c_str(), 60000, 1, 12000},
-        {"BlackUsesItsOwnClock", SEARCH_TIME, nullptr, 60000, 0, 1578},
+        // Each share less the 50 ms every move costs beyond it.
+        {"FortyMinusTheCounter", SEARCH_TIME, start.c_str(), 60000, 0, 60000 / 39 - 50},
+        {"MovesToGo", SEARCH_TIME, start.c_str(), 60000, 20, 2950},
+        {"OneMoveToGo", SEARCH_TIME, start.c_str(), 60000, 1, 11950},
+        {"BlackUsesItsOwnClock", SEARCH_TIME, nullptr, 60000, 0, 1528},
         // The counter counts plies: near forty it must not leave a quarter,
         // a third or half of the clock for one move; with an increment as
         // without, at most a twentieth.
-        {"CounterAtThirtyFive", SEARCH_TIME, "4k3/8/8/8/8/8/8/Q3K3 w - - 0 35", 60000, 0, 3000},
-        {"CounterAtThirtySix", SEARCH_TIME, "4k3/8/8/8/8/8/8/Q3K3 w - - 0 36", 60000, 0, 3000},
-        {"CounterAtThirtySeven", SEARCH_TIME, "4k3/8/8/8/8/8/8/Q3K3 w - - 0 37", 60000, 0, 3000},
-        {"CounterAtThirtyEight", SEARCH_TIME, "4k3/8/8/8/8/8/8/Q3K3 w - - 0 38", 60000, 0, 3000},
-        {"CounterAtThirtyNine", SEARCH_TIME, "4k3/8/8/8/8/8/8/Q3K3 w - - 0 39", 60000, 0, 3000},
-        {"CounterBeyondForty", SEARCH_TIME, "4k3/8/8/8/8/8/8/Q3K3 w - - 0 55", 60000, 0, 3000},
-        // The answer's transport keeps a reserve of the clock.
-        {"TwoToGoOnATinyClock", SEARCH_TIME, start.c_str(), 80, 2, 30},
+        {"CounterAtThirtyFive", SEARCH_TIME, "4k3/8/8/8/8/8/8/Q3K3 w - - 0 35", 60000, 0, 2950},
+        {"CounterAtThirtySix", SEARCH_TIME, "4k3/8/8/8/8/8/8/Q3K3 w - - 0 36", 60000, 0, 2950},
+        {"CounterAtThirtySeven", SEARCH_TIME, "4k3/8/8/8/8/8/8/Q3K3 w - - 0 37", 60000, 0, 2950},
+        {"CounterAtThirtyEight", SEARCH_TIME, "4k3/8/8/8/8/8/8/Q3K3 w - - 0 38", 60000, 0, 2950},
+        {"CounterAtThirtyNine", SEARCH_TIME, "4k3/8/8/8/8/8/8/Q3K3 w - - 0 39", 60000, 0, 2950},
+        {"CounterBeyondForty", SEARCH_TIME, "4k3/8/8/8/8/8/8/Q3K3 w - - 0 55", 60000, 0, 2950},
+        // A clock the overheads of this move and the next take gets nothing.
+        {"TwoToGoOnATinyClock", SEARCH_TIME, start.c_str(), 80, 2, 0},
+        {"TwoToGoOnAShortClock", SEARCH_TIME, start.c_str(), 300, 2, 100},
         {"ClockBelowTheReserve", SEARCH_TIME, start.c_str(), 40, 1, 0},
         {"NoClockLeft", SEARCH_TIME, start.c_str(), -500, 0, 0},
         {"MoveTimeIsTakenAsItIs", SEARCH_MOVETIME, start.c_str(), 60000, 0, 300},
@@ -531,13 +538,15 @@ TEST_F(AgentLimits, TimeToThinkDividesTheClockByTheMovesLeft) {
 }
 
 // With an increment and without moves to go a move never spends more than a
-// twentieth of the clock. In sudden death nothing refills the clock and the
-// game may be long: a move gets a seventieth of it less the interface's cost
-// of a move, until that would leave less than half of the seventieth of the
-// clock above the reserve, which falls smoothly to nothing at the reserve;
-// a short clock keeps a few milliseconds a move while it can. The move
-// counter no longer matters there. A control ahead keeps the floor
-// of a fifth.
+// twentieth of the clock, less what every move costs beyond its thinking
+// (Move Overhead, 50 ms). In sudden death nothing refills the clock and the
+// game may be long: a move gets a seventieth of it less that overhead, until
+// that would leave less than half of the seventieth of what is above the
+// overheads of twenty moves, which falls smoothly to nothing there; a short
+// clock keeps a few milliseconds a move while it can. With an increment,
+// half the share of what is above the overheads of this move and the next is
+// the least a move gets. The move counter no longer matters in sudden death. A
+// control ahead keeps the floor of a fifth.
 TEST_F(AgentLimits, WithoutMovesToGoTheClockIsSharedForALongGame) {
     struct Case {
         const char* name;
@@ -549,25 +558,26 @@ TEST_F(AgentLimits, WithoutMovesToGoTheClockIsSharedForALongGame) {
         std::int32_t expected;
     };
     const Case cases[] = {
-        // Less the 20 ms the interface takes for each move.
-        {"EarlyInSuddenDeath", "4k3/8/8/8/8/8/8/Q3K3 w - - 0 5", 10000, 0, 0, 0, 10000 / 70 - 20},
-        {"FromCounterTwenty", "4k3/8/8/8/8/8/8/Q3K3 w - - 0 20", 10000, 0, 0, 0, 122},
-        {"LateInTheGame", "4k3/8/8/8/8/8/8/Q3K3 w - - 0 80", 10000, 0, 0, 0, 122},
-        {"OnlyTheMoversIncrementCounts", "4k3/8/8/8/8/8/8/Q3K3 w - - 0 80", 10000, 0, 0, 100, 122},
-        {"BlackWithoutIncrement", "4k3/8/8/8/8/8/8/Q3K3 b - - 0 80", 10000, 0, 100, 0, 122},
-        {"WhereTheCostStillLeavesMore", "4k3/8/8/8/8/8/8/Q3K3 w - - 0 80", 3000, 0, 0, 0, 22},
-        {"WhereHalfTheShareLeavesMore", "4k3/8/8/8/8/8/8/Q3K3 w - - 0 80", 2500, 0, 0, 0, 17},
-        {"OneSecond", "4k3/8/8/8/8/8/8/Q3K3 w - - 0 1", 1000, 0, 0, 0, 6},
-        // Below about 700 ms at least 5 ms, while forty of them are left
-        // above the reserve, then a fortieth of what is.
-        {"AShortClockKeepsAFewMilliseconds", "8/8/3K4/8/8/8/1k6/7R w - - 35 106", 371, 0, 0, 0, 5},
-        {"AboveTheReserveLittle", "4k3/8/8/8/8/8/8/Q3K3 w - - 0 80", 200, 0, 0, 0, 3},
-        {"JustAboveTheReserve", "4k3/8/8/8/8/8/8/Q3K3 w - - 0 80", 100, 0, 0, 0, 1},
-        {"AtTheReserveNothing", "4k3/8/8/8/8/8/8/Q3K3 w - - 0 80", 50, 0, 0, 0, 0},
-        {"WithAnIncrementATwentieth", "4k3/8/8/8/8/8/8/Q3K3 w - - 0 80", 10000, 0, 100, 0, 500},
-        {"EarlyWithAnIncrementTheMovesLeftDecide", "4k3/8/8/8/8/8/8/Q3K3 w - - 0 5", 10000, 0, 100, 0, 10000 / 35},
-        {"MoveFortyFiveWithAnIncrement", "4k3/8/8/8/8/8/8/Q3K3 w - - 0 45", 1000, 0, 10, 0, 50},
-        {"WithMovesToGoAsAsked", "4k3/8/8/8/8/8/8/Q3K3 w - - 0 80", 10000, 4, 0, 0, 2500},
+        {"EarlyInSuddenDeath", "4k3/8/8/8/8/8/8/Q3K3 w - - 0 5", 10000, 0, 0, 0, 10000 / 70 - 50},
+        {"FromCounterTwenty", "4k3/8/8/8/8/8/8/Q3K3 w - - 0 20", 10000, 0, 0, 0, 92},
+        {"LateInTheGame", "4k3/8/8/8/8/8/8/Q3K3 w - - 0 80", 10000, 0, 0, 0, 92},
+        {"OnlyTheMoversIncrementCounts", "4k3/8/8/8/8/8/8/Q3K3 w - - 0 80", 10000, 0, 0, 100, 92},
+        {"BlackWithoutIncrement", "4k3/8/8/8/8/8/8/Q3K3 b - - 0 80", 10000, 0, 100, 0, 92},
+        {"WhereTheOverheadStillLeavesMore", "4k3/8/8/8/8/8/8/Q3K3 w - - 0 80", 8000, 0, 0, 0, 64},
+        {"WhereHalfTheShareLeavesMore", "4k3/8/8/8/8/8/8/Q3K3 w - - 0 80", 3000, 0, 0, 0, 2000 / 140},
+        // Below about 1200 ms at least 5 ms, while forty of them are left
+        // above the overheads of twenty moves, then a fortieth of what is.
+        {"AShortClockKeepsAFewMilliseconds", "4k3/8/8/8/8/8/8/Q3K3 w - - 0 1", 1200, 0, 0, 0, 5},
+        {"AboveTheOverheadsLittle", "4k3/8/8/8/8/8/8/Q3K3 w - - 0 80", 1100, 0, 0, 0, 2},
+        {"AtTheOverheadsNothing", "4k3/8/8/8/8/8/8/Q3K3 w - - 0 80", 1000, 0, 0, 0, 0},
+        {"BelowThemNothing", "8/8/3K4/8/8/8/1k6/7R w - - 35 106", 371, 0, 0, 0, 0},
+        {"WithAnIncrementATwentieth", "4k3/8/8/8/8/8/8/Q3K3 w - - 0 80", 10000, 0, 100, 0, 450},
+        {"EarlyWithAnIncrementTheMovesLeftDecide", "4k3/8/8/8/8/8/8/Q3K3 w - - 0 5", 10000, 0, 100, 0, 235},
+        // 1+0.01 late in the game: the overheads of twenty moves are the
+        // clock, half a twentieth of what is above two is left.
+        {"MoveFortyFiveWithAnIncrement", "4k3/8/8/8/8/8/8/Q3K3 w - - 0 45", 1000, 0, 10, 0, 22},
+        {"ShortClockWithAnIncrement", "4k3/8/8/8/8/8/8/Q3K3 w - - 0 45", 300, 0, 10, 0, 5},
+        {"WithMovesToGoAsAsked", "4k3/8/8/8/8/8/8/Q3K3 w - - 0 80", 10000, 4, 0, 0, 2450},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -627,10 +637,94 @@ TEST_F(AgentLimits, ASuddenDeathClockLastsALongGame) {
     }
 }
 
+// A bot's sudden-death game, each move charged the search's time and 50 ms
+// of network lag, with Move Overhead raised to 100 ms: the lag alone empties
+// a 2 s clock in 40 moves, and the plans, which think little once twenty
+// overheads take the clock, still make nearly that many, the strong search
+// even where every move ends at its hard bound (at least 5 ms).
+TEST_F(AgentLimits, ARaisedMoveOverheadMakesALaggedClockLast) {
+    struct Case {
+        const char* name;
+        SearchKind search;
+        std::int32_t start;
+        int leastMoves;
+    };
+    const Case cases[] = {
+        {"PlainTwoSeconds", SIMPLE_SEARCH, 2000, 38},
+        {"StrongTwoSeconds", STRONG_SEARCH, 2000, 35},
+        {"PlainFiveSeconds", SIMPLE_SEARCH, 5000, 85},
+        {"StrongFiveSeconds", STRONG_SEARCH, 5000, 65},
+    };
+    agent.moveOverhead = 100;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::int64_t clock = c.start;
+        int moves = 0;
+        while (moves < 300) {
+            const SearchLimits limits = clockLimits("4k3/8/8/8/8/8/8/Q3K3 w - - 0 " + std::to_string(1 + moves),
+                                                    static_cast<std::int32_t>(clock), 0, 0);
+            const std::int64_t spent = c.search == SIMPLE_SEARCH ? limits.timeLimit : planStrongTime(limits).hardMillis;
+            clock -= 1 + spent + 50; // a millisecond of the first iteration at least
+            if (clock <= 0) break;
+            ++moves;
+        }
+        EXPECT_GE(moves, c.leastMoves);
+    }
+}
+
+// A game with an increment played on the plans: each move costs what the
+// search spends and a lag of its own, then the increment comes. The plain
+// search spends its budget; the strong one its soft bound stretched as far
+// as it goes, or its hard bound, as an iteration that a busy core slows ends
+// there. With a match runner's lag of a millisecond the clock stays far
+// above Move Overhead (50 ms), even where every move ends at the hard bound;
+// with a lag of the whole overhead it never runs into it, since no bound
+// spends the overheads of this move and the next.
+TEST_F(AgentLimits, WithAnIncrementTheClockSettlesAboveTheOverhead) {
+    enum Spend { BUDGET, STRETCHED_SOFT, HARD };
+    struct Case {
+        const char* name;
+        SearchKind search;
+        Spend spend;
+        std::int32_t start;
+        std::int32_t increment;
+        std::int32_t lag;
+        std::int64_t least; // the lowest clock allowed, before an increment
+    };
+    const Case cases[] = {
+        {"PlainOneSecondTenMs", SIMPLE_SEARCH, BUDGET, 1000, 10, 1, 400},
+        {"StrongOneSecondTenMs", STRONG_SEARCH, STRETCHED_SOFT, 1000, 10, 1, 250},
+        {"StrongOneSecondTenMsAtTheHardBound", STRONG_SEARCH, HARD, 1000, 10, 1, 200},
+        {"PlainTenSecondsLaggedByTheOverhead", SIMPLE_SEARCH, BUDGET, 10000, 100, 50, 1500},
+        {"StrongTenSecondsLaggedByTheOverhead", STRONG_SEARCH, STRETCHED_SOFT, 10000, 100, 50, 50},
+        {"StrongTenSecondsLaggedAtTheHardBound", STRONG_SEARCH, HARD, 10000, 100, 50, 50},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::int64_t clock = c.start;
+        std::int64_t lowest = clock;
+        for (int ply = 0; ply < 400; ply += 2) {
+            const SearchLimits limits =
+                clockLimits("4k3/8/8/8/8/8/8/Q3K3 w - - 0 " + std::to_string(1 + ply / 2),
+                            static_cast<std::int32_t>(clock), c.increment, 0);
+            const StrongTimePlan plan = planStrongTime(limits);
+            std::int64_t spent = limits.timeLimit;
+            if (c.spend == STRETCHED_SOFT) spent = std::min(plan.hardMillis, plan.softMillis * 5 / 2);
+            if (c.spend == HARD) spent = plan.hardMillis;
+            clock -= spent + c.lag;
+            lowest = std::min(lowest, clock);
+            clock += c.increment;
+        }
+        EXPECT_GE(lowest, c.least);
+    }
+}
+
 // The strong search's bounds under the clock. The nearer a time control,
 // the larger the part of the clock its hard bound leaves: with one move to
 // go it spent all but the reserve. In sudden death its soft bound is the
-// plain search's share of a long game.
+// plain search's share of a long game. Every soft bound is the share less
+// the 50 ms overhead of a move; no hard bound spends the overheads of this
+// move and the next, but the floor of 5 ms.
 TEST_F(AgentLimits, TheStrongPlanKeepsAMarginBeforeAControl) {
     struct Case {
         const char* name;
@@ -641,15 +735,24 @@ TEST_F(AgentLimits, TheStrongPlanKeepsAMarginBeforeAControl) {
         std::int64_t hard;
     };
     const Case cases[] = {
-        {"OneToGo", 1000, 0, 1, 237, 237},
-        {"TwoToGo", 1000, 0, 2, 380, 380},
-        {"ThreeToGo", 1000, 0, 3, 333, 475},
-        {"TenToGo", 1000, 0, 10, 100, 400},
-        {"OneToGoWithAnIncrement", 1000, 100, 1, 287, 287},
-        {"SuddenDeath", 1000, 0, 0, 6, 24},
-        {"SuddenDeathLongClock", 60000, 0, 0, 837, 3348},
-        {"SuddenDeathAtTheReserve", 50, 0, 0, 0, 5},
-        {"Increment", 1000, 100, 0, 115, 460},
+        {"OneToGo", 1000, 0, 1, 225, 225},
+        {"TwoToGo", 1000, 0, 2, 360, 360},
+        {"ThreeToGo", 1000, 0, 3, 283, 450},
+        {"TenToGo", 1000, 0, 10, 50, 200},
+        {"OneToGoWithAnIncrement", 1000, 100, 1, 275, 275},
+        {"SuddenDeath", 2000, 0, 0, 7, 28},
+        {"SuddenDeathLongClock", 60000, 0, 0, 807, 3228},
+        {"SuddenDeathShortClock", 1200, 0, 0, 5, 20},
+        {"SuddenDeathAtTheOverheads", 1000, 0, 0, 0, 5},
+        // A twenty-fifth of the clock and three quarters of the increment,
+        // less the overhead.
+        {"Increment", 1000, 100, 0, 65, 260},
+        {"LongClockWithAnIncrement", 10000, 100, 0, 425, 1700},
+        // 1+0.01: an increment below the overhead leaves the overheads of 25
+        // moves above the clock; half a twenty-fifth of what is above two.
+        {"IncrementBelowTheOverhead", 1000, 10, 0, 18, 72},
+        {"ShortClockIncrementBelowTheOverhead", 300, 10, 0, 4, 16},
+        {"IncrementAtTheOverheads", 100, 10, 0, 0, 5},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -725,7 +828,7 @@ TEST_F(AgentLimits, EachModeGivesItsLimitsAndTheLineItsFurtherOnes) {
         } expected;
     };
     const Case cases[] = {
-        {"Clock", SEARCH_TIME, 60000, 7, {}, {}, {40, false, false, 1538, 14987}},
+        {"Clock", SEARCH_TIME, 60000, 7, {}, {}, {40, false, false, 1488, 14975}},
         {"NegativeClock", SEARCH_TIME, -500, 7, {}, {}, {40, false, false, 0, 5}},
         {"Depth", SEARCH_DEPTH, 0, 7, 7, {}, {7, true, false, 0, 0}},
         {"DepthZero", SEARCH_DEPTH, 0, 0, 0, {}, {1, true, false, 0, 0}},
@@ -735,11 +838,11 @@ TEST_F(AgentLimits, EachModeGivesItsLimitsAndTheLineItsFurtherOnes) {
         {"MoveTime", SEARCH_MOVETIME, 0, 7, {}, 250, {40, false, false, 250, 250}},
         {"Infinite", SEARCH_INFINITE, 0, 7, {}, {}, {40, true, true, 0, 0}},
         // Under the clock the hard deadline is a quarter of the clock above
-        // the reserve; a movetime is its own deadline. Several limits in one
+        // the overheads of two moves; a movetime is its own deadline. Several limits in one
         // line: the first reached ends the search.
-        {"ClockAndDepth", SEARCH_TIME, 60000, 7, 3, {}, {3, false, false, 1538, 14987}},
+        {"ClockAndDepth", SEARCH_TIME, 60000, 7, 3, {}, {3, false, false, 1488, 14975}},
         {"ClockAndShorterMoveTime", SEARCH_TIME, 60000, 7, {}, 300, {40, false, false, 300, 300}},
-        {"ClockAndLongerMoveTime", SEARCH_TIME, 60000, 7, {}, 5000, {40, false, false, 1538, 5000}},
+        {"ClockAndLongerMoveTime", SEARCH_TIME, 60000, 7, {}, 5000, {40, false, false, 1488, 5000}},
         {"DepthAndMoveTime", SEARCH_DEPTH, 0, 20, 20, 300, {20, false, false, 300, 300}},
         {"MoveTimeAndDepth", SEARCH_MOVETIME, 0, 7, 2, 250, {2, false, false, 250, 250}},
         {"MovesToGoAndDepth", SEARCH_MOVESTOGO, 0, 7, 3, {}, {3, true, false, 0, 0}},
@@ -806,9 +909,10 @@ TEST_F(AgentLimits, EachSearchHasItsOwnDepthBound) {
     }
 }
 
-// "Move Overhead" is what the clock keeps back in both plans; at its default
-// both plan as with the fixed 50 ms they had.
-TEST_F(AgentLimits, TheMoveOverheadIsWhatTheClockKeepsBack) {
+// "Move Overhead" is what every move costs beyond its thinking: both plans
+// take it off each move's share and keep it back for every move they plan
+// for, and no bound spends the overheads of this move and the next.
+TEST_F(AgentLimits, TheMoveOverheadIsTakenOffEveryMovesShare) {
     struct Case {
         const char* name;
         std::int32_t overhead;
@@ -818,15 +922,21 @@ TEST_F(AgentLimits, TheMoveOverheadIsWhatTheClockKeepsBack) {
         std::int32_t strongHard; // the strong search's hard bound
     };
     const Case cases[] = {
-        // A fifth of the clock with one move to go; the strong bound a
-        // quarter of what is above the overhead.
-        {"Default", 50, 1000, 1, 200, 237},
+        // A fifth of the clock with one move to go, less the overhead; the
+        // strong bound a quarter of what is above two overheads.
+        {"Default", 50, 1000, 1, 150, 225},
         {"None", 0, 1000, 1, 200, 250},
-        {"MostOfTheClock", 900, 1000, 1, 100, 25},
+        {"MostOfTheClock", 400, 1000, 1, 20, 50},
         {"AllOfTheClock", 5000, 1000, 1, 0, 5},
-        // Sudden death: the short-clock floor counts from the overhead too.
-        {"SuddenDeathDefault", 50, 371, 0, 5, 20},
-        {"SuddenDeathLargeOverhead", 300, 371, 0, 1, 5},
+        // Ten moves to go: the overheads of all ten are kept back.
+        {"TenToGo", 50, 1000, 10, 50, 200},
+        {"TenToGoLargeOverhead", 100, 1000, 10, 40, 160},
+        // Sudden death: the short-clock floors count from the overheads of
+        // twenty moves.
+        {"SuddenDeathDefault", 50, 2000, 0, 7, 28},
+        {"SuddenDeathNoOverhead", 0, 7000, 0, 100, 400},
+        {"SuddenDeathSmallOverhead", 10, 1000, 0, 5, 20},
+        {"SuddenDeathLargeOverhead", 100, 2000, 0, 0, 5},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -835,7 +945,6 @@ TEST_F(AgentLimits, TheMoveOverheadIsWhatTheClockKeepsBack) {
         EXPECT_EQ(limits.timeLimit, c.budget);
         EXPECT_EQ(planStrongTime(limits).hardMillis, c.strongHard);
     }
-    agent.moveOverhead = TRANSPORT_RESERVE;
 }
 
 } // namespace
