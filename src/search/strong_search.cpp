@@ -203,6 +203,7 @@ void StrongSearch::writeBoundLine(std::int32_t depth, std::int32_t score, const 
 
 void StrongSearch::search(const Board& position, const SearchLimits& limits) {
     iterate(position, limits);
+    if (limits.limitStrength && !isHelper) answerAtStrength(limits.strengthMargin);
     // A ponder search answers only after "ponderhit" or "stop", an infinite
     // one only when asked to stop; they sleep meanwhile.
     if (limits.ponder) limits.ponder->awaitEnd();
@@ -260,6 +261,7 @@ std::int32_t StrongSearch::iterate(const Board& position, const SearchLimits& li
     bestPv.clear();
     bestLineWritten = true;
     bestMove = EMPTY_MOVE;
+    strengthLines.count = 0;
     // More lines than there are moves to search shows them all.
     lineCount = std::clamp(limits.multiPv, 1, std::max(rootMoveCount, 1));
 
@@ -358,6 +360,7 @@ std::int32_t StrongSearch::iterate(const Board& position, const SearchLimits& li
             bestPv = lines[0].pv;
         }
         completedDepth = rootDepth;
+        if (limits.limitStrength) keepStrengthLines();
         // The root's own entry: a later search of this position (the next
         // "go" of an analysis, a missed ponder) tries this move first.
         table.store(board.getKey(), bestScore, rootInCheck ? 0 : frames[0].staticEval, bestMove, rootDepth,
@@ -808,4 +811,28 @@ std::int32_t StrongSearch::quiescence(Board& board, std::int32_t alpha, std::int
 
     table.store(key, best, inCheck ? 0 : rawEval, bestMoveHere, 0, boundFor(best, originalAlpha, beta), ply);
     return best;
+}
+
+void StrongSearch::keepStrengthLines() {
+    strengthLines.count = std::min(lineCount, StrengthCandidates::CAPACITY);
+    for (int k = 0; k < strengthLines.count; ++k)
+        strengthLines.lines[k] = StrengthCandidates::Line{rootMoves[k].move, lines[k].score, lines[k].pv};
+}
+
+void StrongSearch::answerAtStrength(std::int32_t margin) {
+    // Only the lines of a complete iteration are drawn from, and only while
+    // its best line is still the answer: a later iteration cut short may
+    // have found a better move, which then stands.
+    if (strengthLines.count < 2 || !strengthLines.lines[0].move.sameMove(bestMove)) return;
+    const Color opponent = rootBoard.sideToMove == WHITE ? BLACK : WHITE;
+    const bool bareKing =
+        rootBoard.colorBitboards[opponent] == rootBoard.pieceBitboards[pieceOf[opponent][KING]];
+    const int k = chooseStrengthLine(strengthLines, margin, bareKing, strengthRandom());
+    if (k == 0) return;
+    const StrengthCandidates::Line& chosen = strengthLines.lines[k];
+    bestMove = chosen.move;
+    bestScore = chosen.score;
+    bestPv = chosen.pv;
+    bestDepth = completedDepth;
+    bestLineWritten = false;
 }

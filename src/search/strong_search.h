@@ -19,6 +19,7 @@
 #include "search/history.h"
 #include "search/pv_line.h"
 #include "search/search_agent.h"
+#include "search/strength_limit.h"
 #include "search/strong_table.h"
 #include "search/strong_time_plan.h"
 
@@ -145,6 +146,10 @@ private:
     // The line as shown: cut after a move that ends the game by repetition
     // or the fifty-move rule.
     PvLine shownPv(const PvLine& pv) const;
+    // A search at a chosen strength: the lines of an iteration that has just
+    // completed are kept; after the search the answer is drawn among them.
+    void keepStrengthLines();
+    void answerAtStrength(std::int32_t margin);
     // The reply the answer names to ponder on: the line's second move, else
     // the table's; empty when there is none.
     Move ponderMove() const;
@@ -188,6 +193,7 @@ private:
     std::int32_t bestDepth = 1;
     PvLine bestPv;
     bool bestLineWritten = false;
+    StrengthCandidates strengthLines;
 
     Frame frames[MAX_PLY + 4];
 };

@@ -30,6 +30,7 @@ Uci& Uci::getInstance() {
 
 std::vector<UciOption*> engineOptions() {
     const std::string threads = intToString(cpuCount());
+    const std::string elo = intToString(DEFAULT_LIMITED_ELO);
     return {
         new UciOption("Hash", SPIN, "64", "64", 1, 4096, ""),
         new UciOption("Threads", SPIN, threads, threads, 1, 8, ""),
@@ -41,6 +42,9 @@ std::vector<UciOption*> engineOptions() {
         // "<empty>" is how the protocol shows an empty text.
         new UciOption("EvalFile", STRING, EMPTY_TEXT, EMPTY_TEXT),
         new UciOption("UCI_Chess960", CHECK, "false", "false", 0, 0, ""),
+        // The strong search at a chosen level (strength_limit.h).
+        new UciOption("UCI_LimitStrength", CHECK, "false", "false", 0, 0, ""),
+        new UciOption("UCI_Elo", SPIN, elo, elo, MIN_LIMITED_ELO, MAX_LIMITED_ELO, ""),
     };
 }
 
