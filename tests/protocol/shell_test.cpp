@@ -33,6 +33,8 @@ std::vector<std::string> identification() {
         "option name Move Overhead type spin default 50 min 0 max 5000",
         "option name EvalFile type string default <empty>",
         "option name UCI_Chess960 type check default false",
+        "option name UCI_LimitStrength type check default false",
+        "option name UCI_Elo type spin default 1500 min 1350 max 2850",
         "uciok",
     };
 }
