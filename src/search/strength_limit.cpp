@@ -18,15 +18,23 @@ struct LevelPoint {
     std::int32_t margin;
 };
 
-// The measured levels (README, "Playing at a chosen strength"). Between two
-// points the node budget is interpolated on a log scale, the margin linearly.
+// The measured levels (README, "Playing at a chosen strength"): each point
+// scored about half the points against Stockfish 15.1 at the same UCI_Elo.
+// Between two points the node budget is interpolated on a log scale, the
+// margin linearly. The top is the full search: its budget is more than a
+// move of a 10 s + 0.1 s game ever spends, but keeps longer games at the
+// level too.
 constexpr LevelPoint LEVELS[] = {
-    {1350, 300, 4, 250},
-    {1600, 800, 4, 160},
-    {2000, 3000, 4, 90},
-    {2400, 15000, 4, 40},
-    {2850, 100000, 2, 10},
+    {1350, 1000, 4, 100},
+    {1600, 2500, 4, 70},
+    {1800, 12000, 4, 50},
+    {2000, 100000, 2, 20},
+    {2200, 400000, 1, 0},
+    {2400, 3000000, 1, 0},
 };
+constexpr int LEVEL_COUNT = sizeof(LEVELS) / sizeof(LEVELS[0]);
+static_assert(LEVELS[0].elo == MIN_LIMITED_ELO && LEVELS[LEVEL_COUNT - 1].elo == MAX_LIMITED_ELO,
+              "the levels span the advertised range");
 
 std::uint64_t mix(std::uint64_t z) {
     z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ULL;
@@ -43,7 +51,7 @@ std::uint64_t processSeed() {
 } // namespace
 
 StrengthSettings strengthSettings(std::int32_t elo) {
-    constexpr int count = sizeof(LEVELS) / sizeof(LEVELS[0]);
+    constexpr int count = LEVEL_COUNT;
     elo = std::clamp(elo, LEVELS[0].elo, LEVELS[count - 1].elo);
     int upper = 1;
     while (upper < count - 1 && LEVELS[upper].elo < elo) ++upper;

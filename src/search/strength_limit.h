@@ -13,7 +13,8 @@
 #include "search/pv_line.h"
 
 inline constexpr std::int32_t MIN_LIMITED_ELO = 1350;
-inline constexpr std::int32_t MAX_LIMITED_ELO = 2850;
+// The strongest level that the full search reaches against Stockfish 15.1.
+inline constexpr std::int32_t MAX_LIMITED_ELO = 2400;
 inline constexpr std::int32_t DEFAULT_LIMITED_ELO = 1500;
 
 struct StrengthSettings {

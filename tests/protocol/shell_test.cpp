@@ -34,7 +34,7 @@ std::vector<std::string> identification() {
         "option name EvalFile type string default <empty>",
         "option name UCI_Chess960 type check default false",
         "option name UCI_LimitStrength type check default false",
-        "option name UCI_Elo type spin default 1500 min 1350 max 2850",
+        "option name UCI_Elo type spin default 1500 min 1350 max 2400",
         "uciok",
     };
 }

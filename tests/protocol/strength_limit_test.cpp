@@ -53,7 +53,7 @@ TEST_F(StrengthLimitTest, OptionsAreAdvertised) {
     ASSERT_TRUE(found.found) << "no uciok";
     std::set<std::string> lines(found.lines.begin(), found.lines.end());
     EXPECT_TRUE(lines.contains("option name UCI_LimitStrength type check default false"));
-    EXPECT_TRUE(lines.contains("option name UCI_Elo type spin default 1500 min 1350 max 2850"));
+    EXPECT_TRUE(lines.contains("option name UCI_Elo type spin default 1500 min 1350 max 2400"));
 }
 
 // Short clocks at the ends of the range and between them: a legal move that
@@ -61,7 +61,7 @@ TEST_F(StrengthLimitTest, OptionsAreAdvertised) {
 // its nearest end.
 TEST_F(StrengthLimitTest, LimitedSearchAnswersInsideTheClock) {
     send("setoption name UCI_LimitStrength value true");
-    for (const char* elo : {"1350", "2000", "2850", "100", "9999"}) {
+    for (const char* elo : {"1350", "2000", "2400", "100", "9999"}) {
         for (const char* position : {"position startpos", KIWIPETE}) {
             SCOPED_TRACE(std::string(elo) + " " + position);
             send(std::string("setoption name UCI_Elo value ") + elo);
