@@ -88,6 +88,15 @@ void SearchAgent::waitForSearch() {
     if (searchThread.joinable()) searchThread.join();
 }
 
+void limitToStrength(SearchLimits& limits, std::int32_t elo) {
+    const StrengthSettings level = strengthSettings(elo);
+    limits.limitStrength = true;
+    limits.strengthMargin = level.margin;
+    limits.nodeLimit = limits.nodeLimit == 0 ? level.nodes : std::min(limits.nodeLimit, level.nodes);
+    limits.softNodeLimit = std::min(level.softNodes, limits.nodeLimit);
+    limits.multiPv = std::max(limits.multiPv, level.lines);
+}
+
 SearchLimits SearchAgent::limitsForMode() const {
     SearchLimits limits;
     switch (searchMode) {
@@ -155,6 +164,7 @@ SearchLimits SearchAgent::limitsForMode() const {
     if (ponder) limits.ponder = &ponderClock;
     limits.multiPv = multiPv;
     limits.tables = tables;
+    if (limitStrength && searchKind == STRONG_SEARCH) limitToStrength(limits, limitedElo);
     return limits;
 }
 

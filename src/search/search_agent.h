@@ -12,6 +12,7 @@
 #include "search/clock_share.h"
 #include "search/ponder_clock.h"
 #include "search/strong/tablebases.h"
+#include "search/strong/strength_limit.h"
 #include "search/transposition_table.h"
 
 struct StrongState;
@@ -76,6 +77,11 @@ struct SearchLimits {
     // The lines the strong search shows, best first (1 to MAX_MULTI_PV); the
     // plain search shows one.
     std::int32_t multiPv = 1;
+    // Playing at a chosen strength (strength_limit.h), the strong search
+    // only: the lines of its complete iterations are kept and the answer is
+    // drawn among those within `strengthMargin` centipawns of the best.
+    bool limitStrength = false;
+    std::int32_t strengthMargin = 0;
     // A game under the clock: a single legal move is played after one
     // iteration, since nothing deeper can change it.
     bool underClock = false;
@@ -113,6 +119,10 @@ inline SearchLimits depthLimits(std::int32_t depth) {
     return limits;
 }
 
+// The strong search at a chosen level ("UCI_LimitStrength", "UCI_Elo"): the
+// level's node budget, unless the limits ask for fewer nodes, at least the
+// level's lines, and the margin of its move choice.
+void limitToStrength(SearchLimits& limits, std::int32_t elo);
 
 // With an increment and without moves to go the plain search shares the
 // clock among at least this many moves, so that the clock lasts the game.
@@ -198,6 +208,9 @@ public:
     std::int32_t moveOverhead = DEFAULT_MOVE_OVERHEAD;
     std::int32_t multiPv = 1; // the "MultiPV" option
     TableSettings tables;     // "SyzygyProbeDepth", "Syzygy50MoveRule", "SyzygyProbeLimit"
+    // "UCI_LimitStrength" and "UCI_Elo": read by the next "go" of the strong search.
+    bool limitStrength = false;
+    std::int32_t limitedElo = DEFAULT_LIMITED_ELO;
     std::int32_t whiteTime = 0;
     std::int32_t whiteIncrement = 0;
     std::int32_t blackTime = 0;

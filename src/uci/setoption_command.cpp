@@ -62,6 +62,7 @@ void setoptionCommand(Uci& uci) {
     const std::string previousEvalFile = uci.getOption("EvalFile").getValue();
     const std::string previousChess960 = uci.getOption("UCI_Chess960").getValue();
     const std::string previousFiftyMoveRule = uci.getOption("Syzygy50MoveRule").getValue();
+    const std::string previousLimit = uci.getOption("UCI_LimitStrength").getValue();
     try {
         const std::string line = uci.getCommand();
         name = substringBetween(line, "setoption name ", " value");
@@ -85,6 +86,13 @@ void setoptionCommand(Uci& uci) {
         const std::string chosen = uci.getOption("UCI_Chess960").getValue();
         if (chosen != "true" && chosen != "false") storeValue(uci, name, previousChess960);
     }
+    // Both read by the next "go"; a value that is neither check value keeps the old one.
+    if (name == "UCI_LimitStrength") {
+        const std::string chosen = uci.getOption("UCI_LimitStrength").getValue();
+        if (chosen == "true" || chosen == "false") agent.limitStrength = chosen == "true";
+        else storeValue(uci, name, previousLimit);
+    }
+    if (name == "UCI_Elo") agent.limitedElo = stringToInt(uci.getOption("UCI_Elo").getValue());
     if (name == "MultiPV") agent.multiPv = stringToInt(uci.getOption("MultiPV").getValue());
     if (name == "Threads") agent.setThreads(stringToInt(uci.getOption("Threads").getValue()));
     // Read by the next "go"; a running search keeps the value it started with.

@@ -24,6 +24,7 @@ Uci& Uci::getInstance() {
 std::vector<UciOption*> engineOptions() {
     const std::string threads = intToString(defaultThreads());
     const std::string overhead = intToString(DEFAULT_MOVE_OVERHEAD);
+    const std::string elo = intToString(DEFAULT_LIMITED_ELO);
     return {
         new UciOption("Hash", SPIN, "64", "64", 1, 4096, ""),
         new UciOption("Threads", SPIN, threads, threads, 1, MAX_THREADS, ""),
@@ -40,6 +41,9 @@ std::vector<UciOption*> engineOptions() {
         new UciOption("SyzygyProbeDepth", SPIN, "1", "1", 1, 100, ""),
         new UciOption("Syzygy50MoveRule", CHECK, "true", "true", 0, 0, ""),
         new UciOption("SyzygyProbeLimit", SPIN, "7", "7", 0, 7, ""),
+        // The strong search at a chosen level (strength_limit.h).
+        new UciOption("UCI_LimitStrength", CHECK, "false", "false", 0, 0, ""),
+        new UciOption("UCI_Elo", SPIN, elo, elo, MIN_LIMITED_ELO, MAX_LIMITED_ELO, ""),
     };
 }
 

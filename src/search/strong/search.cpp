@@ -266,6 +266,7 @@ void StrongSearch::writeBoundLine(std::int32_t depth, std::int32_t score, const 
 
 void StrongSearch::search(const Board& position, const SearchLimits& limits) {
     iterate(position, limits);
+    if (limits.limitStrength && !isHelper) answerAtStrength(limits.strengthMargin);
     // A ponder search answers only after "ponderhit" or "stop", an infinite
     // one only when asked to stop; they sleep meanwhile.
     if (limits.ponder) limits.ponder->awaitEnd();
@@ -281,7 +282,8 @@ void StrongSearch::search(const Board& position, const SearchLimits& limits) {
     // Every answer follows a score line that names it; several lines are
     // written as a whole set, the answer's first.
     if (!bestLineWritten) {
-        if (lineCount > 1)
+        // A move the level chose below the best is named alone, as line 1.
+        if (lineCount > 1 && !strengthAnswer)
             writeLineSet(nullptr, "");
         else
             writeIterationLine(bestDepth, bestScore, "", bestPv, 1);
@@ -335,6 +337,8 @@ std::int32_t StrongSearch::iterate(const Board& position, const SearchLimits& li
     bestPv.clear();
     bestLineWritten = true;
     bestMove = EMPTY_MOVE;
+    strengthLines.count = 0;
+    strengthAnswer = false;
     // More lines than there are moves to search shows them all.
     lineCount = std::clamp(limits.multiPv, 1, std::max(rootMoveCount, 1));
     numberedLines = limits.multiPv > 1;
@@ -466,6 +470,7 @@ std::int32_t StrongSearch::iterate(const Board& position, const SearchLimits& li
         for (int k = 0; k < lineCount; ++k) lines[k].seldepth = seldepth;
         std::copy(lines, lines + lineCount, previousLines);
         previousCount = lineCount;
+        if (limits.limitStrength) keepStrengthLines();
         // The root's own entry: a later search of this position (the next
         // "go" of an analysis, a missed ponder) tries this move first.
         table.store(board.getKey(), bestScore, rootInCheck ? 0 : frames[0].staticEval, bestMove, rootDepth,
@@ -930,4 +935,29 @@ std::int32_t StrongSearch::quiescence(Board& board, std::int32_t alpha, std::int
 
     table.store(key, best, inCheck ? 0 : rawEval, bestMoveHere, 0, boundFor(best, originalAlpha, beta), ply);
     return best;
+}
+
+void StrongSearch::keepStrengthLines() {
+    strengthLines.count = std::min(lineCount, StrengthCandidates::CAPACITY);
+    for (int k = 0; k < strengthLines.count; ++k)
+        strengthLines.lines[k] = StrengthCandidates::Line{rootMoves[k].move, lines[k].score, lines[k].pv};
+}
+
+void StrongSearch::answerAtStrength(std::int32_t margin) {
+    // Only the lines of a complete iteration are drawn from, and only while
+    // its best line is still the answer: a later iteration cut short may
+    // have found a better move, which then stands.
+    if (strengthLines.count < 2 || !strengthLines.lines[0].move.sameMove(bestMove)) return;
+    const Color opponent = rootBoard.sideToMove == WHITE ? BLACK : WHITE;
+    const bool bareKing =
+        rootBoard.colorBitboards[opponent] == rootBoard.pieceBitboards[pieceOf[opponent][KING]];
+    const int k = chooseStrengthLine(strengthLines, margin, bareKing, strengthRandom());
+    if (k == 0) return;
+    const StrengthCandidates::Line& chosen = strengthLines.lines[k];
+    bestMove = chosen.move;
+    bestScore = chosen.score;
+    bestPv = chosen.pv;
+    bestDepth = completedDepth;
+    bestLineWritten = false;
+    strengthAnswer = true;
 }

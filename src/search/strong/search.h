@@ -20,6 +20,7 @@
 #include "search/strong/history.h"
 #include "search/pv_line.h"
 #include "search/search_agent.h"
+#include "search/strong/strength_limit.h"
 #include "search/strong/table.h"
 #include "search/strong/time_plan.h"
 
@@ -185,6 +186,10 @@ private:
     // The line as shown: cut after a move that ends the game by repetition
     // or the fifty-move rule.
     PvLine shownPv(const PvLine& pv) const;
+    // A search at a chosen strength: the lines of an iteration that has just
+    // completed are kept; after the search the answer is drawn among them.
+    void keepStrengthLines();
+    void answerAtStrength(std::int32_t margin);
     // The reply the answer names to ponder on: the line's second move, else
     // the table's; empty when there is none.
     Move ponderMove() const;
@@ -233,6 +238,8 @@ private:
     int lineCount = 1;
     // Several lines were asked for: every line says its number, even when
     // there are fewer moves.
+    // The answer is a line the strength level chose below the best.
+    bool strengthAnswer = false;
     bool numberedLines = false;
     // The root move whose search in the current iteration finished with the
     // best score so far, and its line; empty until one did.
@@ -245,6 +252,7 @@ private:
     std::int32_t bestDepth = 1;
     PvLine bestPv;
     bool bestLineWritten = false;
+    StrengthCandidates strengthLines;
 
     Frame frames[MAX_PLY + 4];
 };
