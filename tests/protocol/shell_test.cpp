@@ -44,7 +44,7 @@ std::vector<std::string> identification() {
         "option name Syzygy50MoveRule type check default true",
         "option name SyzygyProbeLimit type spin default 7 min 0 max 7",
         "option name UCI_LimitStrength type check default false",
-        "option name UCI_Elo type spin default 1500 min 1350 max 2400",
+        "option name UCI_Elo type spin default 1500 min 1350 max 2850",
         "uciok",
     };
 }

@@ -53,7 +53,7 @@ TEST_F(StrengthLimitTest, OptionsAreAdvertised) {
     ASSERT_TRUE(found.found) << "no uciok";
     std::set<std::string> lines(found.lines.begin(), found.lines.end());
     EXPECT_TRUE(lines.contains("option name UCI_LimitStrength type check default false"));
-    EXPECT_TRUE(lines.contains("option name UCI_Elo type spin default 1500 min 1350 max 2400"));
+    EXPECT_TRUE(lines.contains("option name UCI_Elo type spin default 1500 min 1350 max 2850"));
 }
 
 // Short clocks at the ends of the range and between them: a legal move that

@@ -31,6 +31,10 @@ constexpr LevelPoint LEVELS[] = {
     {2000, 100000, 2, 20},
     {2200, 400000, 1, 0},
     {2400, 3000000, 1, 0},
+    // Not a measured point: the full search scores about a quarter against
+    // Stockfish's 2600, so every level above 2400 plays as strong as the
+    // engine can, and the range still takes the values clients send.
+    {2850, 3000000, 1, 0},
 };
 constexpr int LEVEL_COUNT = sizeof(LEVELS) / sizeof(LEVELS[0]);
 static_assert(LEVELS[0].elo == MIN_LIMITED_ELO && LEVELS[LEVEL_COUNT - 1].elo == MAX_LIMITED_ELO,

@@ -13,8 +13,9 @@
 #include "search/pv_line.h"
 
 inline constexpr std::int32_t MIN_LIMITED_ELO = 1350;
-// The strongest level that the full search reaches against Stockfish 15.1.
-inline constexpr std::int32_t MAX_LIMITED_ELO = 2400;
+// The scale's top, as clients send it; from 2400 on the level is the full
+// search, the strongest that this engine reaches on that scale.
+inline constexpr std::int32_t MAX_LIMITED_ELO = 2850;
 inline constexpr std::int32_t DEFAULT_LIMITED_ELO = 1500;
 
 struct StrengthSettings {
