@@ -9,7 +9,6 @@
 // SIGTERM drops the games in flight and ends the run with the files whole.
 
 #include <atomic>
-#include <csignal>
 #include <cstdio>
 #include <thread>
 
@@ -17,14 +16,10 @@
 #include "core/line_attacks.h"
 #include "core/random.h"
 #include "datagen/datagen_run.h"
+#include "stop_signal.h"
 #include "tool_arguments.h"
 
 namespace {
-
-std::atomic<bool> stopRequested{false};
-static_assert(std::atomic<bool>::is_always_lock_free, "the signal handler sets the flag");
-
-extern "C" void requestStop(int) { stopRequested.store(true); }
 
 int usage(const std::string& error) {
     std::fprintf(stderr,
@@ -74,8 +69,7 @@ int main(int argc, char** argv) {
     seedRandom();
     initKeys();
     initLineAttacks();
-    std::signal(SIGINT, requestStop);
-    std::signal(SIGTERM, requestStop);
+    const std::atomic<bool>& stopRequested = stopOnSignals();
 
     std::fprintf(stderr, "quorvel-datagen: %d threads, %llu nodes a move (hard %llu), %llu+ random plies, into %s\n",
                  options.threads, static_cast<unsigned long long>(nodes), static_cast<unsigned long long>(hardNodes),

@@ -10,22 +10,17 @@
 // -DQUORVEL_TUNE=ON, where the constants are variables.
 
 #include <atomic>
-#include <csignal>
 #include <cstdio>
 #include <thread>
 
 #include "core/keys.h"
 #include "core/line_attacks.h"
 #include "core/random.h"
+#include "stop_signal.h"
 #include "tool_arguments.h"
 #include "tune/tune_run.h"
 
 namespace {
-
-std::atomic<bool> stopRequested{false};
-static_assert(std::atomic<bool>::is_always_lock_free, "the signal handler sets the flag");
-
-extern "C" void requestStop(int) { stopRequested.store(true); }
 
 int usage(const std::string& error) {
     std::fprintf(stderr,
@@ -86,8 +81,7 @@ int main(int argc, char** argv) {
     seedRandom();
     initKeys();
     initLineAttacks();
-    std::signal(SIGINT, requestStop);
-    std::signal(SIGTERM, requestStop);
+    const std::atomic<bool>& stopRequested = stopOnSignals();
 
     std::fprintf(stderr, "quorvel-tune: %d threads, %llu nodes a move, %lld trials planned, state %s\n",
                  options.threads, static_cast<unsigned long long>(nodes), static_cast<long long>(trials),
