@@ -252,9 +252,13 @@ constexpr std::int32_t FIFTY_MOVE_DAMPING_PLIES = 100;
 
 StrongEvaluator::StrongEvaluator() = default;
 
-std::int32_t StrongEvaluator::withEndgameRules(const Board& board, std::int32_t value) {
+std::int32_t StrongEvaluator::withFiftyMoveDamping(const Board& board, std::int32_t value) const {
+    if (!network) return value;
     const std::int32_t plies = std::min(board.halfMoveClock, FIFTY_MOVE_DAMPING_PLIES);
-    value = value * (2 * FIFTY_MOVE_DAMPING_PLIES - plies) / (2 * FIFTY_MOVE_DAMPING_PLIES);
+    return value * (2 * FIFTY_MOVE_DAMPING_PLIES - plies) / (2 * FIFTY_MOVE_DAMPING_PLIES);
+}
+
+std::int32_t StrongEvaluator::withEndgameRules(const Board& board, std::int32_t value) {
     // Every rule below needs a side without pawns.
     if (board.pieceBitboards[WHITE_PAWN] && board.pieceBitboards[BLACK_PAWN]) return value;
     MaterialCount material{};

@@ -12,9 +12,8 @@
 // created before any search and kept for the engine's life, never allocates;
 // clear() forgets what it has cached (a new game, "Clear Hash").
 //
-// With a network in use (currentNetwork()) the score is the network's,
-// damped toward 0 as the fifty-move counter grows, with the endgame rules
-// that a network learns badly on top: the drawn material, the scaling of
+// With a network in use (currentNetwork()) the score is the network's, with
+// the endgame rules that a network learns badly on top: the drawn material, the scaling of
 // a side ahead without pawns and the drive of a bare king to the edge (to
 // the bishop's corner with bishop and knight).
 //
@@ -45,6 +44,14 @@ public:
     // The score of the position the line has reached, `board`: as
     // evaluate() gives it, from the accumulators of the line.
     std::int32_t evaluateInSearch(const Board& board);
+
+    // A score of this search's network damped toward 0 as the fifty-move
+    // counter grows, so that the side ahead prefers the moves that make
+    // progress; the hand-crafted evaluation's is left as it is. The scores
+    // above never hold it: they depend on the pieces alone, as the table
+    // that keeps them and the network that learns them do, while the
+    // counter is the line's, like a repetition.
+    std::int32_t withFiftyMoveDamping(const Board& board, std::int32_t value) const;
 
     void clear();
 

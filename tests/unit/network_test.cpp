@@ -274,9 +274,9 @@ TEST_F(WithRandomNetwork, AColourFlippedTwinScoresTheSame) {
     }
 }
 
-// What the evaluation adds to the network's value: the fifty-move damping,
-// and the endgame rules that need a side without pawns.
-TEST_F(WithRandomNetwork, TheEndgameRulesAndTheFiftyMoveDampingApplyToTheNetworksValue) {
+// What the evaluation adds to the network's value: the endgame rules that
+// need a side without pawns. The fifty-move counter has no part in it.
+TEST_F(WithRandomNetwork, TheEndgameRulesApplyToTheNetworksValue) {
     struct Case {
         const char* name;
         const char* fen;
@@ -286,9 +286,7 @@ TEST_F(WithRandomNetwork, TheEndgameRulesAndTheFiftyMoveDampingApplyToTheNetwork
         {"pawns on both sides", "r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 0 3",
          [](std::int32_t raw, const Board&) { return raw; }},
         {"40 plies since a capture", "r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 40 30",
-         [](std::int32_t raw, const Board&) { return raw * 160 / 200; }},
-        {"past the fifty moves", "r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 130 80",
-         [](std::int32_t raw, const Board&) { return raw / 2; }},
+         [](std::int32_t raw, const Board&) { return raw; }},
         {"a lone knight", "8/8/4k3/8/8/3NK3/8/8 w - - 0 1", [](std::int32_t, const Board&) { return 0; }},
         {"bishops of one colour", "8/8/4k3/8/8/8/8/3BKB2 w - - 0 1", [](std::int32_t, const Board&) { return 0; }},
         {"bishop and knight", "8/8/4k3/8/2BN4/8/8/4K3 w - - 0 1",
@@ -311,6 +309,80 @@ TEST_F(WithRandomNetwork, TheEndgameRulesAndTheFiftyMoveDampingApplyToTheNetwork
         const Board board = fromFen(c.fen);
         EXPECT_EQ(evaluator->evaluate(board), c.expected(rawValue(*network, board), board)) << c.name;
     }
+}
+
+// The search damps the value by the counter, once: evenly from the last
+// capture or pawn move, halved from the fifty moves on.
+TEST_F(WithRandomNetwork, TheSearchDampsTheValueByTheFiftyMoveCounter) {
+    struct Case {
+        int plies;
+        std::function<std::int32_t(std::int32_t)> expected;
+    };
+    const Case cases[] = {{0, [](std::int32_t v) { return v; }},
+                          {40, [](std::int32_t v) { return v * 160 / 200; }},
+                          {130, [](std::int32_t v) { return v / 2; }}};
+    auto evaluator = std::make_unique<StrongEvaluator>();
+    const std::string position = "r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - ";
+    const std::int32_t raw = evaluator->evaluate(fromFen(position + "0 3"));
+    ASSERT_NE(raw / 2, raw);
+    for (const Case& c : cases) {
+        const Board board = fromFen(position + std::to_string(c.plies) + " 80");
+        evaluator->startSearch(board);
+        EXPECT_EQ(evaluator->evaluate(board), raw) << c.plies;
+        EXPECT_EQ(evaluator->withFiftyMoveDamping(board, raw), c.expected(raw)) << c.plies;
+    }
+}
+
+// The table's keys hold no fifty-move counter: what it keeps of a position's
+// evaluation must not depend on one, or a probe at another count (or the
+// search's own correction at the root) would bend it a second time.
+TEST_F(WithRandomNetwork, TheTableKeepsTheEvaluationAsTheEvaluatorGivesIt) {
+    auto state = std::make_unique<StrongState>(8);
+    auto evaluator = std::make_unique<StrongEvaluator>();
+    std::atomic<bool> searching{true};
+    const Board root = fromFen("r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 70 40");
+    StrongSearch search(searching, *state);
+    search.uciOutput = false;
+    search.iterate(root, depthLimits(6));
+    std::vector<Board> positions;
+    MoveIterator legal;
+    generateLegalMoves(root, legal);
+    for (std::uint64_t i = 0; i < legal.size; ++i) {
+        Board child = root;
+        MoveBackup backup;
+        child.doMove(legal.moves[i], backup);
+        positions.push_back(child);
+    }
+    int found = 0;
+    for (const Board& position : positions) {
+        const StrongProbe hit = state->table->probe(position.getKey(), 1);
+        if (!hit.found || position.isAttacked(position.sideToMove, KING)) continue;
+        ++found;
+        EXPECT_EQ(hit.staticEval, evaluator->evaluate(position)) << position.toFen();
+    }
+    EXPECT_GT(found, 10);
+}
+
+// The data generator's searches leave the evaluation undamped, so that its
+// labels are the same at every count.
+TEST_F(WithRandomNetwork, AnUndampedSearchScoresAlikeAtEveryFiftyMoveCount) {
+    auto state = std::make_unique<StrongState>(8);
+    std::atomic<bool> searching{true};
+    std::int32_t scores[2][2];
+    for (int damped = 0; damped < 2; ++damped)
+        for (int at = 0; at < 2; ++at) {
+            state->clear();
+            StrongSearch search(searching, *state);
+            search.uciOutput = false;
+            search.fiftyMoveDamping = damped == 1;
+            searching = true;
+            scores[damped][at] = search.iterate(
+                fromFen(std::string("r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - ") +
+                        (at ? "80 45" : "0 5")),
+                depthLimits(5));
+        }
+    EXPECT_EQ(scores[0][0], scores[0][1]);
+    EXPECT_NE(scores[1][0], scores[1][1]);
 }
 
 // The search's hooks: the value from the line's accumulators is the value
