@@ -133,6 +133,10 @@ bool StrongSearch::isRepetition(const Board& board, std::int32_t ply) const {
     // Only the entries the history ring still holds can be compared, and
     // none before the last capture or pawn move can equal the current key.
     const int oldest = std::max({1, counter - (KEY_HISTORY_SIZE - 1), counter - board.pliesSinceIrreversible});
+    // The first position after the pawn move counts as the game counts it:
+    // after a double step that no pawn could take its key differs from the
+    // same position's later ones by the en passant term alone.
+    const int afterPawnMove = counter - board.pliesSinceIrreversible;
     int repeats = 0;
     for (int i = counter - 2; i >= oldest; i -= 2) {
         // The position i stands at this ply of the line; a null move between
@@ -140,7 +144,7 @@ bool StrongSearch::isRepetition(const Board& board, std::int32_t ply) const {
         const int at = ply - (counter - i);
         if (at + 1 >= 0 && frames[at + 1].movedPiece == EMPTY) break;
         if (at >= 0 && frames[at].movedPiece == EMPTY) break;
-        if (board.historyAt(i) != board.key) continue;
+        if (board.historyAt(i) != board.key && !(i == afterPawnMove && isAfterAnIdleDoubleStep(board))) continue;
         // Inside the tree a side that can repeat can repeat again: the first
         // recurrence is the draw. The game's own positions need the third.
         if (at > 0) return true;
