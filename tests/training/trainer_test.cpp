@@ -163,6 +163,23 @@ TEST_F(TrainedNetworkTest, TheEngineEvaluatesTheExportAsTheTrainerDoes) {
     EXPECT_GT(largest, 50.0) << "a net that values everything alike shows no fault of the layout";
 }
 
+// Output weights of a unit and more (the file once clipped them at 127 / QB)
+// reach the engine whole: its SIMD output takes any weight of the file.
+TEST_F(TrainedNetworkTest, LargeOutputWeightsEvaluateInTheEngineAsInTheTrainer) {
+    FloatNetwork large = trainer->network;
+    float largest = 0;
+    for (std::size_t i = network_layout::OUTPUT_WEIGHTS; i < network_layout::OUTPUT_BIAS; ++i) {
+        large.weights[i] *= 8.0f;
+        largest = std::max(largest, std::abs(large.weights[i]));
+    }
+    large.clip();
+    ASSERT_GT(largest, 1.0f);
+    const FloatNetwork onGrid = large.onFileGrid();
+    const std::vector<unsigned char> file = quantiseNetwork(onGrid);
+    for (const TrainingRecord& record : materialSet(50, 8))
+        EXPECT_NEAR(engineEvaluation(file, record), onGrid.evaluate(record), 1.0) << recordToFen(record);
+}
+
 TEST_F(TrainedNetworkTest, ACheckpointReloadsToTheSameNetAndTrainsOnAlike) {
     const fs::path path = dir / "checkpoint.bin";
     ASSERT_TRUE(trainer->saveCheckpoint(path.string(), 0.1, 0.2));
@@ -194,7 +211,7 @@ TEST(FloatNetworkTest, WeightsBeyondTheClipExportWithoutWrapping) {
     FloatNetwork network;
     network.initialise(1);
     network.weights[network_layout::FEATURE_WEIGHTS] = 1000.0f;
-    network.weights[network_layout::OUTPUT_WEIGHTS] = -5.0f;
+    network.weights[network_layout::OUTPUT_WEIGHTS] = -500.0f;
     network.clip();
     const std::vector<unsigned char> bytes = quantiseNetwork(network);
     ASSERT_EQ(bytes.size(), NETWORK_FILE_BYTES);
@@ -203,7 +220,6 @@ TEST(FloatNetworkTest, WeightsBeyondTheClipExportWithoutWrapping) {
     std::memcpy(&output, bytes.data() + sizeof(NetworkHeader) + 2 * network_layout::OUTPUT_WEIGHTS, 2);
     EXPECT_EQ(feature, std::lround(MAX_FEATURE_WEIGHT * NETWORK_QA));
     EXPECT_EQ(output, std::lround(-MAX_OUTPUT_WEIGHT * NETWORK_QB));
-    EXPECT_LE(std::abs(output), 127); // the engine's 16-bit product of an activation and a weight
 }
 
 TEST(TrainingTargetTest, TheResultAndTheScoreBlendByTheResultsShare) {

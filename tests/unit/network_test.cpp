@@ -69,11 +69,9 @@ TEST(NetworkFile, ReadsBackWhatItWrites) {
 }
 
 TEST(NetworkFile, RefusesWhatIsNoNetworkAndSaysWhy) {
-    // Offsets into the file: the header's fields, the first output weight.
+    // Offsets into the file: the header's fields.
     constexpr std::size_t VERSION_AT = 4;
     constexpr std::size_t HIDDEN_AT = 12;
-    constexpr std::size_t OUTPUT_WEIGHTS_AT =
-        sizeof(NetworkHeader) + 2ull * NETWORK_INPUTS * NETWORK_HIDDEN + 2ull * NETWORK_HIDDEN;
     struct Case {
         const char* name;
         std::function<void(std::vector<unsigned char>&)> damage;
@@ -94,12 +92,6 @@ TEST(NetworkFile, RefusesWhatIsNoNetworkAndSaysWhy) {
              b = withChecksum(b);
          }, "wrong hidden size"},
         {"checksum", [](auto& b) { b[b.size() / 2] ^= 1; }, "checksum"},
-        {"output weight", [](auto& b) {
-             b[OUTPUT_WEIGHTS_AT] = 128;
-             b[OUTPUT_WEIGHTS_AT + 1] = 0;
-             b = withChecksum(b);
-         },
-         "output weight of 128"},
     };
     const std::vector<unsigned char> good = networkBytes(*test::randomNetwork(SEED));
     auto network = std::make_unique<Network>();
@@ -145,9 +137,11 @@ TEST(NetworkKernels, EveryVersionGivesThePlainResults) {
     };
     const OutputCase outputs[] = {
         {"typical", -300, 400, -40, 40},
-        {"full range", INT16_MIN, INT16_MAX, -NETWORK_OUTPUT_WEIGHT_LIMIT, NETWORK_OUTPUT_WEIGHT_LIMIT},
-        {"saturated high", NETWORK_QA, INT16_MAX, NETWORK_OUTPUT_WEIGHT_LIMIT, NETWORK_OUTPUT_WEIGHT_LIMIT},
-        {"saturated low", NETWORK_QA, INT16_MAX, -NETWORK_OUTPUT_WEIGHT_LIMIT, -NETWORK_OUTPUT_WEIGHT_LIMIT},
+        {"beyond a byte", -300, 400, -400, 400},
+        {"full range", INT16_MIN, INT16_MAX, INT16_MIN, INT16_MAX},
+        {"saturated high", NETWORK_QA, INT16_MAX, INT16_MAX, INT16_MAX},
+        {"saturated low", NETWORK_QA, INT16_MAX, INT16_MIN, INT16_MIN},
+        {"high with a negative low byte", NETWORK_QA, INT16_MAX, 32640 + 128, 32640 + 128},
     };
     const NetworkKernels& plain = plainKernels();
     for (const NetworkKernels* kernels : availableKernels()) {

@@ -28,10 +28,9 @@ inline constexpr std::size_t PARAMETERS = OUTPUT_BIAS + NETWORK_BUCKETS;
 } // namespace network_layout
 
 // The weights are clipped to what the export can hold: a feature weight
-// times QA within int16, and an output weight small enough that the
-// engine's 16-bit product of an activation and a weight cannot overflow.
+// times QA and an output weight times QB within int16.
 inline constexpr float MAX_FEATURE_WEIGHT = 32767.0f / NETWORK_QA - 1.0f;
-inline constexpr float MAX_OUTPUT_WEIGHT = static_cast<float>(NETWORK_OUTPUT_WEIGHT_LIMIT) / NETWORK_QB;
+inline constexpr float MAX_OUTPUT_WEIGHT = 32767.0f / NETWORK_QB;
 
 // The weight at `index` of the layout within its clip (the output biases,
 // 32-bit in the file, have none).

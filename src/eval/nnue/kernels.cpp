@@ -36,6 +36,16 @@ std::int64_t plainOutputSum(const std::int16_t* us, const std::int16_t* them, co
     return sum;
 }
 
+// The SIMD loops multiply an activation a (at most QA) by a weight in 16
+// bits, and a * w overflows 16 bits for a weight beyond +-128: each weight
+// is taken as 256 * high + low, with low its sign-extended low byte and high
+// the rest (both within -128..128), and a * a * w as 256 * a * (a * high) +
+// a * (a * low), two sums of 32-bit pairs. A 32-bit lane adds at most 64
+// products (a chunk of 256 values over SSE2's four lanes) of at most
+// 255 * 255 * 128 before its sum goes to 64 bits.
+constexpr int OUTPUT_CHUNK = 256;
+static_assert(HIDDEN % OUTPUT_CHUNK == 0);
+
 #ifdef QUORVEL_X86_KERNELS
 
 // Blocks of REGISTERS registers' worth of values, kept in registers while
@@ -61,25 +71,38 @@ __attribute__((target("avx2"))) void avx2Accumulate(std::int16_t* out, const std
     }
 }
 
-__attribute__((target("avx2"))) std::int64_t avx2OutputSum(const std::int16_t* us, const std::int16_t* them,
-                                                           const std::int16_t* weights) {
-    const __m256i zero = _mm256_setzero_si256();
-    const __m256i limit = _mm256_set1_epi16(NETWORK_QA);
-    __m256i sum = _mm256_setzero_si256();
-    const std::int16_t* const halves[2] = {us, them};
-    for (int h = 0; h < 2; ++h)
-        for (int i = 0; i < HIDDEN; i += 16) {
-            __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(halves[h] + i));
-            a = _mm256_min_epi16(_mm256_max_epi16(a, zero), limit);
-            const __m256i w = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(weights + h * HIDDEN + i));
-            // a * w fits 16 bits; a * (a * w) is then added in pairs into 32.
-            sum = _mm256_add_epi32(sum, _mm256_madd_epi16(_mm256_mullo_epi16(a, w), a));
-        }
+__attribute__((target("avx2"))) std::int64_t avx2Lanes(__m256i sum) {
     alignas(32) std::int32_t lanes[8];
     _mm256_store_si256(reinterpret_cast<__m256i*>(lanes), sum);
     std::int64_t total = 0;
     for (std::int32_t lane : lanes) total += lane;
     return total;
+}
+
+__attribute__((target("avx2"))) std::int64_t avx2OutputSum(const std::int16_t* us, const std::int16_t* them,
+                                                           const std::int16_t* weights) {
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i limit = _mm256_set1_epi16(NETWORK_QA);
+    std::int64_t high = 0, low = 0;
+    const std::int16_t* const halves[2] = {us, them};
+    for (int h = 0; h < 2; ++h)
+        for (int chunk = 0; chunk < HIDDEN; chunk += OUTPUT_CHUNK) {
+            __m256i highSum = _mm256_setzero_si256();
+            __m256i lowSum = _mm256_setzero_si256();
+            for (int i = chunk; i < chunk + OUTPUT_CHUNK; i += 16) {
+                __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(halves[h] + i));
+                a = _mm256_min_epi16(_mm256_max_epi16(a, zero), limit);
+                const __m256i w = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(weights + h * HIDDEN + i));
+                const __m256i wLow = _mm256_srai_epi16(_mm256_slli_epi16(w, 8), 8);
+                const __m256i wHigh = _mm256_sub_epi16(_mm256_srai_epi16(w, 8), _mm256_srai_epi16(wLow, 8));
+                // a * part fits 16 bits; a * (a * part) is then added in pairs into 32.
+                highSum = _mm256_add_epi32(highSum, _mm256_madd_epi16(_mm256_mullo_epi16(a, wHigh), a));
+                lowSum = _mm256_add_epi32(lowSum, _mm256_madd_epi16(_mm256_mullo_epi16(a, wLow), a));
+            }
+            high += avx2Lanes(highSum);
+            low += avx2Lanes(lowSum);
+        }
+    return high * 256 + low;
 }
 
 __attribute__((target("sse2"))) void sse2Accumulate(std::int16_t* out, const std::int16_t* in,
@@ -102,24 +125,37 @@ __attribute__((target("sse2"))) void sse2Accumulate(std::int16_t* out, const std
     }
 }
 
-__attribute__((target("sse2"))) std::int64_t sse2OutputSum(const std::int16_t* us, const std::int16_t* them,
-                                                           const std::int16_t* weights) {
-    const __m128i zero = _mm_setzero_si128();
-    const __m128i limit = _mm_set1_epi16(NETWORK_QA);
-    __m128i sum = _mm_setzero_si128();
-    const std::int16_t* const halves[2] = {us, them};
-    for (int h = 0; h < 2; ++h)
-        for (int i = 0; i < HIDDEN; i += 8) {
-            __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(halves[h] + i));
-            a = _mm_min_epi16(_mm_max_epi16(a, zero), limit);
-            const __m128i w = _mm_loadu_si128(reinterpret_cast<const __m128i*>(weights + h * HIDDEN + i));
-            sum = _mm_add_epi32(sum, _mm_madd_epi16(_mm_mullo_epi16(a, w), a));
-        }
+__attribute__((target("sse2"))) std::int64_t sse2Lanes(__m128i sum) {
     alignas(16) std::int32_t lanes[4];
     _mm_store_si128(reinterpret_cast<__m128i*>(lanes), sum);
     std::int64_t total = 0;
     for (std::int32_t lane : lanes) total += lane;
     return total;
+}
+
+__attribute__((target("sse2"))) std::int64_t sse2OutputSum(const std::int16_t* us, const std::int16_t* them,
+                                                           const std::int16_t* weights) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i limit = _mm_set1_epi16(NETWORK_QA);
+    std::int64_t high = 0, low = 0;
+    const std::int16_t* const halves[2] = {us, them};
+    for (int h = 0; h < 2; ++h)
+        for (int chunk = 0; chunk < HIDDEN; chunk += OUTPUT_CHUNK) {
+            __m128i highSum = _mm_setzero_si128();
+            __m128i lowSum = _mm_setzero_si128();
+            for (int i = chunk; i < chunk + OUTPUT_CHUNK; i += 8) {
+                __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(halves[h] + i));
+                a = _mm_min_epi16(_mm_max_epi16(a, zero), limit);
+                const __m128i w = _mm_loadu_si128(reinterpret_cast<const __m128i*>(weights + h * HIDDEN + i));
+                const __m128i wLow = _mm_srai_epi16(_mm_slli_epi16(w, 8), 8);
+                const __m128i wHigh = _mm_sub_epi16(_mm_srai_epi16(w, 8), _mm_srai_epi16(wLow, 8));
+                highSum = _mm_add_epi32(highSum, _mm_madd_epi16(_mm_mullo_epi16(a, wHigh), a));
+                lowSum = _mm_add_epi32(lowSum, _mm_madd_epi16(_mm_mullo_epi16(a, wLow), a));
+            }
+            high += sse2Lanes(highSum);
+            low += sse2Lanes(lowSum);
+        }
+    return high * 256 + low;
 }
 
 constexpr NetworkKernels SSE2_KERNELS{"sse2", sse2Accumulate, sse2OutputSum};

@@ -2,10 +2,8 @@
 
 // The two loops the learned evaluation spends its time in, each written for
 // AVX2, for SSE2 and in plain C++. All of them give the same integers: the
-// accumulators wrap in 16 bits alike, and the output's 32-bit lanes cannot
-// overflow with output weights within NETWORK_OUTPUT_WEIGHT_LIMIT (each lane
-// adds at most 128 products of at most 255 * 255 * 127) before they are
-// summed in 64 bits.
+// accumulators wrap in 16 bits alike, and the output takes any 16-bit
+// weight without overflow (network_kernels.cpp says how).
 //
 // On x86 the build compiles all three and the fastest one the processor
 // runs is chosen once, at start-up: the portable build (SSE2 on x86-64,

@@ -123,14 +123,7 @@ bool readNetwork(const unsigned char* bytes, std::size_t size, Network& network,
         for (std::int16_t& w : row) w = in.i16();
     for (std::int16_t& b : network.featureBias) b = in.i16();
     for (auto& bucket : network.outputWeights)
-        for (std::int16_t& w : bucket) {
-            w = in.i16();
-            if (w > NETWORK_OUTPUT_WEIGHT_LIMIT || w < -NETWORK_OUTPUT_WEIGHT_LIMIT) {
-                fault = "an output weight of " + std::to_string(w) + " is outside -" +
-                        std::to_string(NETWORK_OUTPUT_WEIGHT_LIMIT) + ".." + std::to_string(NETWORK_OUTPUT_WEIGHT_LIMIT);
-                return false;
-            }
-        }
+        for (std::int16_t& w : bucket) w = in.i16();
     for (std::int32_t& b : network.outputBias) b = in.i32();
     return true;
 }

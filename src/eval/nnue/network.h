@@ -26,15 +26,9 @@ struct Network {
     std::int32_t outputBias[NETWORK_BUCKETS];
 };
 
-// The fast integer output multiplies a clamped activation (at most QA) by an
-// output weight in 16 bits, so the weights must stay within this bound
-// (float weights within 127 / QB before the scaling by QB).
-inline constexpr int NETWORK_OUTPUT_WEIGHT_LIMIT = 127;
-static_assert(NETWORK_QA * NETWORK_OUTPUT_WEIGHT_LIMIT <= INT16_MAX);
-
 // Fills `network` from the bytes of a file; false, with `fault` saying why,
 // when they are not a network this engine reads (wrong size, magic,
-// version, shape, checksum, or an output weight out of range).
+// version, shape or checksum).
 bool readNetwork(const unsigned char* bytes, std::size_t size, Network& network, std::string& fault);
 // The bytes of a network file holding `network`: what readNetwork reads back.
 std::vector<unsigned char> networkBytes(const Network& network);
