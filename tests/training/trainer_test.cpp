@@ -158,7 +158,9 @@ TEST_F(TrainedNetworkTest, TheEngineEvaluatesTheExportAsTheTrainerDoes) {
         const double exact = onGrid.evaluate(record);
         largest = std::max(largest, std::abs(exact));
         EXPECT_NEAR(engineEvaluation(gridFile, record), exact, 1.0) << recordToFen(record);
-        EXPECT_NEAR(engineEvaluation(trainedFile, record), trained.evaluate(record), 8.0) << recordToFen(record);
+        // The rounding's share grows with the value.
+        const double value = trained.evaluate(record);
+        EXPECT_NEAR(engineEvaluation(trainedFile, record), value, 4.0 + std::abs(value) * 0.04) << recordToFen(record);
     }
     EXPECT_GT(largest, 50.0) << "a net that values everything alike shows no fault of the layout";
 }
@@ -205,6 +207,30 @@ TEST_F(TrainedNetworkTest, ACheckpointReloadsToTheSameNetAndTrainsOnAlike) {
     ASSERT_TRUE(exportNetwork(trainer->network, net.string()));
     EXPECT_FALSE(reloaded.loadCheckpoint(net.string(), error));
     EXPECT_EQ(reloaded.epochsDone, trainer->epochsDone + 1);
+}
+
+// Each epoch's order comes from the records as given and the epoch's
+// number, not from the order the epoch before left.
+TEST(TrainerResumeTest, ARunResumedFromACheckpointEndsWithTheNetOfAStraightRun) {
+    const std::vector<TrainingRecord> records = materialSet(3000, 11);
+    TrainSettings settings = smallSettings();
+    settings.epochs = 3;
+    Trainer straight(settings, 2);
+    for (int epoch = 0; epoch < settings.epochs; ++epoch) straight.trainEpoch(records);
+
+    const fs::path path = fs::temp_directory_path() / ("quorvel-resume-" + std::to_string(::getpid()) + ".bin");
+    {
+        Trainer stopped(settings, 2);
+        stopped.trainEpoch(records);
+        ASSERT_TRUE(stopped.saveCheckpoint(path.string(), 0, 0));
+    }
+    Trainer resumed(settings, 2);
+    std::string error;
+    ASSERT_TRUE(resumed.loadCheckpoint(path.string(), error)) << error;
+    fs::remove(path);
+    while (resumed.epochsDone < settings.epochs) resumed.trainEpoch(records);
+    EXPECT_EQ(resumed.steps, straight.steps);
+    EXPECT_TRUE(resumed.network.weights == straight.network.weights);
 }
 
 TEST(FloatNetworkTest, WeightsBeyondTheClipExportWithoutWrapping) {

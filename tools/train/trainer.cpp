@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <numeric>
 #include <random>
 
 #include "whole_file.h"
@@ -156,10 +157,16 @@ void Trainer::update(std::size_t firstBlock, std::size_t endBlock, std::size_t b
     }
 }
 
-double Trainer::trainEpoch(std::vector<TrainingRecord>& records) {
+double Trainer::trainEpoch(const std::vector<TrainingRecord>& records) {
     const int epoch = epochsDone + 1;
+    // The epoch's order is a shuffle of the records as given, made from the
+    // seed and the epoch's number alone: a run resumed from a checkpoint
+    // goes on as the run would have.
+    order.resize(records.size());
+    std::iota(order.begin(), order.end(), std::uint32_t{0});
     std::mt19937_64 random(mix(settings.seed ^ mix(static_cast<std::uint64_t>(epoch))));
-    std::shuffle(records.begin(), records.end(), random);
+    std::shuffle(order.begin(), order.end(), random);
+    batchRecords.resize(std::min(settings.batch, records.size()));
     const double rate = learningRate(epoch);
     const int parts = pool.size();
     double lossSum = 0;
@@ -170,7 +177,8 @@ double Trainer::trainEpoch(std::vector<TrainingRecord>& records) {
         pool.run([&](int index) {
             const std::size_t begin = sliceStart(count, parts, index);
             const std::size_t end = sliceStart(count, parts, index + 1);
-            backward(records.data() + first + begin, end - begin, slices[std::size_t(index)]);
+            for (std::size_t k = begin; k < end; ++k) batchRecords[k] = records[order[first + k]];
+            backward(batchRecords.data() + begin, end - begin, slices[std::size_t(index)]);
         });
         pool.run([&](int index) {
             update(sliceStart(BLOCKS, parts, index), sliceStart(BLOCKS, parts, index + 1), count, rate);

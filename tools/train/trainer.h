@@ -40,8 +40,9 @@ public:
 
     // The rate of epoch `epoch` (counted from 1).
     double learningRate(int epoch) const;
-    // One epoch over the records, which it shuffles; the mean loss of its batches.
-    double trainEpoch(std::vector<TrainingRecord>& records);
+    // One epoch over the records in an order of its own, shuffled from
+    // theirs; the mean loss of its batches.
+    double trainEpoch(const std::vector<TrainingRecord>& records);
     // The mean loss over the records, the weights left alone.
     double loss(const std::vector<TrainingRecord>& records);
 
@@ -72,4 +73,7 @@ private:
     std::vector<Slice> slices;
     std::vector<float> moment;
     std::vector<float> velocity;
+    // The epoch's order of the records, and the batch's records in it.
+    std::vector<std::uint32_t> order;
+    std::vector<TrainingRecord> batchRecords;
 };
