@@ -338,7 +338,7 @@ TEST_F(WithRandomNetwork, TheTableKeepsTheEvaluationAsTheEvaluatorGivesIt) {
     StrongSearch search(searching, *state);
     search.uciOutput = false;
     search.iterate(root, depthLimits(6));
-    std::vector<Board> positions;
+    std::vector<Board> positions{root};
     MoveIterator legal;
     generateLegalMoves(root, legal);
     for (std::uint64_t i = 0; i < legal.size; ++i) {

@@ -476,9 +476,10 @@ std::int32_t StrongSearch::iterate(const Board& position, const SearchLimits& li
         previousCount = lineCount;
         if (limits.limitStrength) keepStrengthLines();
         // The root's own entry: a later search of this position (the next
-        // "go" of an analysis, a missed ponder) tries this move first.
-        table.store(board.getKey(), bestScore, rootInCheck ? 0 : frames[0].staticEval, bestMove, rootDepth,
-                    BOUND_EXACT, 0);
+        // "go" of an analysis, a missed ponder) tries this move first. It
+        // keeps the evaluation as every node's entry does, before the
+        // damping and the correction that a probe applies.
+        table.store(board.getKey(), bestScore, rootInCheck ? 0 : rootEval, bestMove, rootDepth, BOUND_EXACT, 0);
         if (uciOutput) {
             writeLineSet(nullptr, "");
             bestLineWritten = true;
