@@ -5,7 +5,7 @@
 #include <string>
 
 #include "search/draw_rules.h"
-#include "search/strong_search.h"
+#include "search/strong/search.h"
 #include "test_support.h"
 
 namespace {
