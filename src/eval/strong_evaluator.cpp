@@ -278,7 +278,7 @@ std::int32_t StrongEvaluator::withEndgameRules(const Board& board, std::int32_t 
 std::int32_t StrongEvaluator::evaluate(const Board& board) {
     const Network* chosen = currentNetwork();
     if (!chosen) return handCrafted(pawnTable, board);
-    const NetworkKernels& fastest = fastestKernels();
+    const NetworkKernels& fastest = currentKernels();
     refreshAccumulator(*chosen, fastest, board.pieceBitboards, scratch);
     return withEndgameRules(board, networkValue(*chosen, fastest, scratch, board));
 }
@@ -286,7 +286,7 @@ std::int32_t StrongEvaluator::evaluate(const Board& board) {
 void StrongEvaluator::startSearch(const Board& root) {
     network = currentNetwork();
     if (!network) return;
-    kernels = &fastestKernels();
+    kernels = &currentKernels();
     accumulators.reset(*network, *kernels, root);
 }
 

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <functional>
@@ -157,19 +158,38 @@ TEST(NetworkKernels, EveryVersionGivesThePlainResults) {
                 kernels->accumulate(in.data(), in.data(), pointers.data(), added, pointers.data() + 32, removed);
                 EXPECT_EQ(in, expected) << added << " added, " << removed << " removed, in place";
             }
+        // The loops for narrow output weights, at their limit.
+        const int limit = kernels->outputWeightLimit;
         for (const OutputCase& c : outputs) {
             Values us, them;
             std::array<std::int16_t, 2 * NETWORK_HIDDEN> weights;
             fill(us, c.low, c.high);
             fill(them, c.low, c.high);
             for (std::int16_t& w : weights)
-                w = static_cast<std::int16_t>(
-                    c.weightLow + static_cast<int>(random() % static_cast<std::uint64_t>(c.weightHigh - c.weightLow + 1)));
+                w = static_cast<std::int16_t>(std::clamp(
+                    c.weightLow + static_cast<int>(random() % static_cast<std::uint64_t>(c.weightHigh - c.weightLow + 1)),
+                    -limit, limit));
             EXPECT_EQ(kernels->outputSum(us.data(), them.data(), weights.data()),
                       plain.outputSum(us.data(), them.data(), weights.data()))
                 << c.name;
         }
     }
+}
+
+// The loops in use suit the network in use: the narrow output only where
+// every output weight is narrow.
+TEST(NetworkKernels, TheNetworkInUseGetsLoopsForItsOutputWeights) {
+    auto narrow = test::randomNetwork(SEED);
+    auto wide = test::randomNetwork(SEED);
+    wide->outputWeights[3][5] = NARROW_OUTPUT_WEIGHT + 1;
+    EXPECT_TRUE(hasNarrowOutput(*narrow));
+    EXPECT_FALSE(hasNarrowOutput(*wide));
+    useNetwork(std::move(wide));
+    EXPECT_EQ(&currentKernels(), &fastestKernels(false));
+    EXPECT_EQ(currentKernels().outputWeightLimit, INT16_MAX);
+    useNetwork(std::move(narrow));
+    EXPECT_EQ(&currentKernels(), &fastestKernels(true));
+    useNetwork(nullptr);
 }
 
 // ---- The accumulators ----

@@ -42,7 +42,9 @@ std::int64_t plainOutputSum(const std::int16_t* us, const std::int16_t* them, co
 // the rest (both within -128..128), and a * a * w as 256 * a * (a * high) +
 // a * (a * low), two sums of 32-bit pairs. A 32-bit lane adds at most 64
 // products (a chunk of 256 values over SSE2's four lanes) of at most
-// 255 * 255 * 128 before its sum goes to 64 bits.
+// 255 * 255 * 128 before its sum goes to 64 bits. A network whose output
+// weights all lie within -128..128 (as the first nets' do) needs only the
+// low product: the loops for it (WIDE false) leave the split out.
 constexpr int OUTPUT_CHUNK = 256;
 static_assert(HIDDEN % OUTPUT_CHUNK == 0);
 
@@ -79,6 +81,7 @@ __attribute__((target("avx2"))) std::int64_t avx2Lanes(__m256i sum) {
     return total;
 }
 
+template <bool WIDE>
 __attribute__((target("avx2"))) std::int64_t avx2OutputSum(const std::int16_t* us, const std::int16_t* them,
                                                            const std::int16_t* weights) {
     const __m256i zero = _mm256_setzero_si256();
@@ -93,13 +96,17 @@ __attribute__((target("avx2"))) std::int64_t avx2OutputSum(const std::int16_t* u
                 __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(halves[h] + i));
                 a = _mm256_min_epi16(_mm256_max_epi16(a, zero), limit);
                 const __m256i w = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(weights + h * HIDDEN + i));
-                const __m256i wLow = _mm256_srai_epi16(_mm256_slli_epi16(w, 8), 8);
-                const __m256i wHigh = _mm256_sub_epi16(_mm256_srai_epi16(w, 8), _mm256_srai_epi16(wLow, 8));
-                // a * part fits 16 bits; a * (a * part) is then added in pairs into 32.
-                highSum = _mm256_add_epi32(highSum, _mm256_madd_epi16(_mm256_mullo_epi16(a, wHigh), a));
-                lowSum = _mm256_add_epi32(lowSum, _mm256_madd_epi16(_mm256_mullo_epi16(a, wLow), a));
+                if constexpr (WIDE) {
+                    const __m256i wLow = _mm256_srai_epi16(_mm256_slli_epi16(w, 8), 8);
+                    const __m256i wHigh = _mm256_sub_epi16(_mm256_srai_epi16(w, 8), _mm256_srai_epi16(wLow, 8));
+                    // a * part fits 16 bits; a * (a * part) is then added in pairs into 32.
+                    highSum = _mm256_add_epi32(highSum, _mm256_madd_epi16(_mm256_mullo_epi16(a, wHigh), a));
+                    lowSum = _mm256_add_epi32(lowSum, _mm256_madd_epi16(_mm256_mullo_epi16(a, wLow), a));
+                } else {
+                    lowSum = _mm256_add_epi32(lowSum, _mm256_madd_epi16(_mm256_mullo_epi16(a, w), a));
+                }
             }
-            high += avx2Lanes(highSum);
+            if constexpr (WIDE) high += avx2Lanes(highSum);
             low += avx2Lanes(lowSum);
         }
     return high * 256 + low;
@@ -133,6 +140,7 @@ __attribute__((target("sse2"))) std::int64_t sse2Lanes(__m128i sum) {
     return total;
 }
 
+template <bool WIDE>
 __attribute__((target("sse2"))) std::int64_t sse2OutputSum(const std::int16_t* us, const std::int16_t* them,
                                                            const std::int16_t* weights) {
     const __m128i zero = _mm_setzero_si128();
@@ -147,23 +155,31 @@ __attribute__((target("sse2"))) std::int64_t sse2OutputSum(const std::int16_t* u
                 __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(halves[h] + i));
                 a = _mm_min_epi16(_mm_max_epi16(a, zero), limit);
                 const __m128i w = _mm_loadu_si128(reinterpret_cast<const __m128i*>(weights + h * HIDDEN + i));
-                const __m128i wLow = _mm_srai_epi16(_mm_slli_epi16(w, 8), 8);
-                const __m128i wHigh = _mm_sub_epi16(_mm_srai_epi16(w, 8), _mm_srai_epi16(wLow, 8));
-                highSum = _mm_add_epi32(highSum, _mm_madd_epi16(_mm_mullo_epi16(a, wHigh), a));
-                lowSum = _mm_add_epi32(lowSum, _mm_madd_epi16(_mm_mullo_epi16(a, wLow), a));
+                if constexpr (WIDE) {
+                    const __m128i wLow = _mm_srai_epi16(_mm_slli_epi16(w, 8), 8);
+                    const __m128i wHigh = _mm_sub_epi16(_mm_srai_epi16(w, 8), _mm_srai_epi16(wLow, 8));
+                    highSum = _mm_add_epi32(highSum, _mm_madd_epi16(_mm_mullo_epi16(a, wHigh), a));
+                    lowSum = _mm_add_epi32(lowSum, _mm_madd_epi16(_mm_mullo_epi16(a, wLow), a));
+                } else {
+                    lowSum = _mm_add_epi32(lowSum, _mm_madd_epi16(_mm_mullo_epi16(a, w), a));
+                }
             }
-            high += sse2Lanes(highSum);
+            if constexpr (WIDE) high += sse2Lanes(highSum);
             low += sse2Lanes(lowSum);
         }
     return high * 256 + low;
 }
 
-constexpr NetworkKernels SSE2_KERNELS{"sse2", sse2Accumulate, sse2OutputSum};
-constexpr NetworkKernels AVX2_KERNELS{"avx2", avx2Accumulate, avx2OutputSum};
+constexpr NetworkKernels SSE2_KERNELS{"sse2", sse2Accumulate, sse2OutputSum<true>, INT16_MAX};
+constexpr NetworkKernels AVX2_KERNELS{"avx2", avx2Accumulate, avx2OutputSum<true>, INT16_MAX};
+constexpr NetworkKernels SSE2_NARROW_KERNELS{"sse2, narrow output", sse2Accumulate, sse2OutputSum<false>,
+                                             NARROW_OUTPUT_WEIGHT};
+constexpr NetworkKernels AVX2_NARROW_KERNELS{"avx2, narrow output", avx2Accumulate, avx2OutputSum<false>,
+                                             NARROW_OUTPUT_WEIGHT};
 
 #endif
 
-constexpr NetworkKernels PLAIN_KERNELS{"plain", plainAccumulate, plainOutputSum};
+constexpr NetworkKernels PLAIN_KERNELS{"plain", plainAccumulate, plainOutputSum, INT16_MAX};
 
 } // namespace
 
@@ -173,22 +189,30 @@ std::vector<const NetworkKernels*> availableKernels() {
     std::vector<const NetworkKernels*> kernels{&PLAIN_KERNELS};
 #ifdef QUORVEL_X86_KERNELS
     __builtin_cpu_init();
-    if (__builtin_cpu_supports("sse2")) kernels.push_back(&SSE2_KERNELS);
-    if (__builtin_cpu_supports("avx2")) kernels.push_back(&AVX2_KERNELS);
+    if (__builtin_cpu_supports("sse2")) kernels.insert(kernels.end(), {&SSE2_NARROW_KERNELS, &SSE2_KERNELS});
+    if (__builtin_cpu_supports("avx2")) kernels.insert(kernels.end(), {&AVX2_NARROW_KERNELS, &AVX2_KERNELS});
 #endif
     return kernels;
 }
 
-const NetworkKernels& fastestKernels() {
+const NetworkKernels& fastestKernels(bool narrowOutput) {
     // Without the list: the first call may come from a search, which
     // allocates nothing.
-    static const NetworkKernels* const fastest = [] {
+    static const NetworkKernels* const fastest[2] = {[] {
 #ifdef QUORVEL_X86_KERNELS
-        __builtin_cpu_init();
-        if (__builtin_cpu_supports("avx2")) return &AVX2_KERNELS;
-        if (__builtin_cpu_supports("sse2")) return &SSE2_KERNELS;
+                                                         __builtin_cpu_init();
+                                                         if (__builtin_cpu_supports("avx2")) return &AVX2_KERNELS;
+                                                         if (__builtin_cpu_supports("sse2")) return &SSE2_KERNELS;
 #endif
-        return &PLAIN_KERNELS;
-    }();
-    return *fastest;
+                                                         return &PLAIN_KERNELS;
+                                                     }(),
+                                                     [] {
+#ifdef QUORVEL_X86_KERNELS
+                                                         __builtin_cpu_init();
+                                                         if (__builtin_cpu_supports("avx2")) return &AVX2_NARROW_KERNELS;
+                                                         if (__builtin_cpu_supports("sse2")) return &SSE2_NARROW_KERNELS;
+#endif
+                                                         return &PLAIN_KERNELS;
+                                                     }()};
+    return *fastest[narrowOutput ? 1 : 0];
 }

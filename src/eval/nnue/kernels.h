@@ -24,10 +24,18 @@ struct NetworkKernels {
     // values `us` with the first NETWORK_HIDDEN weights and the other's
     // `them` with the rest.
     std::int64_t (*outputSum)(const std::int16_t* us, const std::int16_t* them, const std::int16_t* weights);
+    // The output weights outputSum takes: within -limit..limit.
+    int outputWeightLimit;
 };
+
+// The output weights of the narrow loops' limit: an activation times one of
+// them fits 16 bits.
+inline constexpr int NARROW_OUTPUT_WEIGHT = 128;
+static_assert(NETWORK_QA * NARROW_OUTPUT_WEIGHT <= INT16_MAX);
 
 const NetworkKernels& plainKernels();
 // Every version this build has that this processor runs, the plain one first.
 std::vector<const NetworkKernels*> availableKernels();
-// The last of those: the fastest. Chosen on the first call.
-const NetworkKernels& fastestKernels();
+// The fastest of those for any network, or for one whose output weights all
+// lie within NARROW_OUTPUT_WEIGHT. Chosen on the first call.
+const NetworkKernels& fastestKernels(bool narrowOutput = false);

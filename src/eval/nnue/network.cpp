@@ -1,5 +1,6 @@
 #include "eval/nnue/network.h"
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 
@@ -61,6 +62,13 @@ struct NetworkChoice {
     std::unique_ptr<Network> builtIn;
     std::unique_ptr<Network> chosen;
     const Network* active = nullptr;
+    // The fastest loops for the active network.
+    const NetworkKernels* kernels = nullptr;
+
+    void activate(const Network* network) {
+        active = network;
+        kernels = &fastestKernels(network && hasNarrowOutput(*network));
+    }
 };
 
 NetworkChoice& choice() {
@@ -74,7 +82,7 @@ NetworkChoice& choice() {
             // a unit test keeps a build from shipping one.
             if (readNetwork(embedded.data, embedded.size, *network, fault)) made.builtIn = std::move(network);
         }
-        made.active = made.builtIn.get();
+        made.activate(made.builtIn.get());
         return made;
     }();
     return networks;
@@ -143,6 +151,14 @@ std::vector<unsigned char> networkBytes(const Network& network) {
     return bytes;
 }
 
+bool hasNarrowOutput(const Network& network) {
+    const std::int16_t* weights = &network.outputWeights[0][0];
+    return std::all_of(weights, weights + NETWORK_BUCKETS * 2 * NETWORK_HIDDEN,
+                       [](std::int16_t w) { return w >= -NARROW_OUTPUT_WEIGHT && w <= NARROW_OUTPUT_WEIGHT; });
+}
+
+const NetworkKernels& currentKernels() { return *choice().kernels; }
+
 void initNetworks() {
     choice();
     fastestKernels();
@@ -176,11 +192,11 @@ bool useNetworkFile(const std::string& path, std::string& fault) {
 void useNetwork(std::unique_ptr<Network> network) {
     NetworkChoice& networks = choice();
     networks.chosen = std::move(network);
-    networks.active = networks.chosen.get();
+    networks.activate(networks.chosen.get());
 }
 
 void useBuiltInNetwork() {
     NetworkChoice& networks = choice();
     networks.chosen.reset();
-    networks.active = networks.builtIn.get();
+    networks.activate(networks.builtIn.get());
 }

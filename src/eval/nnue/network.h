@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "eval/nnue/format.h"
+#include "eval/nnue/kernels.h"
 
 struct Network {
     // Row f is the hidden layer's weights of input f: an accumulator adds and
@@ -43,6 +44,10 @@ void initNetworks();
 // The network in use: the built-in one unless a file was loaded; null when
 // neither exists, and the strong evaluation is the hand-crafted one.
 const Network* currentNetwork();
+// The fastest loops for the network in use: those for narrow output weights
+// when all of its are (kernels.h).
+const NetworkKernels& currentKernels();
+bool hasNarrowOutput(const Network& network);
 // Whether the program has a network built in (a valid one).
 bool hasEmbeddedNetwork();
 // Reads a network file and uses it. A file that cannot be read or is not a
