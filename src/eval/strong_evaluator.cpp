@@ -250,7 +250,8 @@ constexpr std::int32_t FIFTY_MOVE_DAMPING_PLIES = 100;
 
 } // namespace
 
-StrongEvaluator::StrongEvaluator() = default;
+StrongEvaluator::StrongEvaluator()
+    : accumulators(std::make_unique<AccumulatorStack>()), scratch(std::make_unique<Accumulator>()) {}
 
 std::int32_t StrongEvaluator::withFiftyMoveDamping(const Board& board, std::int32_t value) const {
     if (!network) return value;
@@ -279,21 +280,21 @@ std::int32_t StrongEvaluator::evaluate(const Board& board) {
     const Network* chosen = currentNetwork();
     if (!chosen) return handCrafted(pawnTable, board);
     const NetworkKernels& fastest = currentKernels();
-    refreshAccumulator(*chosen, fastest, board.pieceBitboards, scratch);
-    return withEndgameRules(board, networkValue(*chosen, fastest, scratch, board));
+    refreshAccumulator(*chosen, fastest, board.pieceBitboards, *scratch);
+    return withEndgameRules(board, networkValue(*chosen, fastest, *scratch, board));
 }
 
 void StrongEvaluator::startSearch(const Board& root) {
     network = currentNetwork();
     if (!network) return;
     kernels = &currentKernels();
-    accumulators.reset(*network, *kernels, root);
+    accumulators->reset(*network, *kernels, root);
 }
 
 std::int32_t StrongEvaluator::evaluateInSearch(const Board& board) {
     if (!network) return handCrafted(pawnTable, board);
-    assert(accumulators.holds(board));
-    return withEndgameRules(board, networkValue(*network, *kernels, accumulators.current(), board));
+    assert(accumulators->holds(board));
+    return withEndgameRules(board, networkValue(*network, *kernels, accumulators->current(), board));
 }
 
 void StrongEvaluator::clear() { pawnTable.clear(); }

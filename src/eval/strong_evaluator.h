@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "board/board.h"
 #include "eval/nnue/accumulator.h"
@@ -36,10 +37,10 @@ public:
     // afterUndo. The network in use is read here, once a search.
     void startSearch(const Board& root);
     void afterMove(const Board& board) {
-        if (network) accumulators.push(board);
+        if (network) accumulators->push(board);
     }
     void afterUndo() {
-        if (network) accumulators.pop();
+        if (network) accumulators->pop();
     }
     // The score of the position the line has reached, `board`: as
     // evaluate() gives it, from the accumulators of the line.
@@ -61,6 +62,8 @@ private:
     PawnTable pawnTable;
     const Network* network = nullptr;
     const NetworkKernels* kernels = nullptr;
-    AccumulatorStack accumulators;
-    Accumulator scratch;
+    // Large (a megabyte): on the heap, made with the evaluator, as its
+    // owner may be on a stack.
+    std::unique_ptr<AccumulatorStack> accumulators;
+    std::unique_ptr<Accumulator> scratch;
 };

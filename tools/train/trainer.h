@@ -29,6 +29,8 @@ struct TrainSettings {
     // from the rate down to a hundredth of it over the epochs.
     LrSchedule schedule = LrSchedule::STEP;
     std::uint64_t seed = 1;
+    // The network trained.
+    NetworkShape shape;
 };
 
 // What a record is trained towards, in [0, 1].
@@ -46,9 +48,9 @@ public:
     // The mean loss over the records, the weights left alone.
     double loss(const std::vector<TrainingRecord>& records);
 
-    // The weights, the optimizer's moments and the epochs done, with the
-    // epoch's losses for the record; resuming from it trains on as if the
-    // run had not stopped.
+    // The shape, the weights, the optimizer's moments and the epochs done,
+    // with the epoch's losses for the record; resuming from it trains on as
+    // if the run had not stopped. A checkpoint of another shape is refused.
     bool saveCheckpoint(const std::string& path, double trainLoss, double validationLoss) const;
     bool loadCheckpoint(const std::string& path, std::string& error);
 

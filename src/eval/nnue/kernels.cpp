@@ -7,32 +7,31 @@
 
 namespace {
 
-constexpr int HIDDEN = NETWORK_HIDDEN;
 // The vector registers a block of the accumulator loops keeps: 16 on
 // x86-64, 8 on 32-bit x86.
 constexpr int REGISTERS = sizeof(void*) == 8 ? 16 : 8;
-static_assert(HIDDEN % (16 * REGISTERS) == 0, "the SIMD loops take the hidden layer in whole blocks");
+static_assert(NETWORK_HIDDEN_STEP % (16 * REGISTERS) == 0, "the SIMD loops take the hidden layer in whole blocks");
 
 // Row by row, which the compiler can vectorise; in 16 bits and modular, as
 // the SIMD additions are.
 void plainAccumulate(std::int16_t* out, const std::int16_t* in, const std::int16_t* const* added, int addedCount,
-                     const std::int16_t* const* removed, int removedCount) {
-    std::int16_t v[HIDDEN];
-    for (int i = 0; i < HIDDEN; ++i) v[i] = in[i];
+                     const std::int16_t* const* removed, int removedCount, int hidden) {
+    std::int16_t v[NETWORK_MAX_HIDDEN];
+    for (int i = 0; i < hidden; ++i) v[i] = in[i];
     for (int a = 0; a < addedCount; ++a)
-        for (int i = 0; i < HIDDEN; ++i) v[i] = static_cast<std::int16_t>(v[i] + added[a][i]);
+        for (int i = 0; i < hidden; ++i) v[i] = static_cast<std::int16_t>(v[i] + added[a][i]);
     for (int r = 0; r < removedCount; ++r)
-        for (int i = 0; i < HIDDEN; ++i) v[i] = static_cast<std::int16_t>(v[i] - removed[r][i]);
-    for (int i = 0; i < HIDDEN; ++i) out[i] = v[i];
+        for (int i = 0; i < hidden; ++i) v[i] = static_cast<std::int16_t>(v[i] - removed[r][i]);
+    for (int i = 0; i < hidden; ++i) out[i] = v[i];
 }
 
-std::int64_t plainOutputSum(const std::int16_t* us, const std::int16_t* them, const std::int16_t* weights) {
+std::int64_t plainOutputSum(const std::int16_t* us, const std::int16_t* them, const std::int16_t* weights, int hidden) {
     std::int64_t sum = 0;
     const auto term = [](std::int16_t x, std::int16_t w) {
         const std::int64_t a = x < 0 ? 0 : x > NETWORK_QA ? NETWORK_QA : x;
         return a * a * w;
     };
-    for (int i = 0; i < HIDDEN; ++i) sum += term(us[i], weights[i]) + term(them[i], weights[HIDDEN + i]);
+    for (int i = 0; i < hidden; ++i) sum += term(us[i], weights[i]) + term(them[i], weights[hidden + i]);
     return sum;
 }
 
@@ -46,7 +45,7 @@ std::int64_t plainOutputSum(const std::int16_t* us, const std::int16_t* them, co
 // weights all lie within -128..128 (as the first nets' do) needs only the
 // low product: the loops for it (WIDE false) leave the split out.
 constexpr int OUTPUT_CHUNK = 256;
-static_assert(HIDDEN % OUTPUT_CHUNK == 0);
+static_assert(NETWORK_HIDDEN_STEP % OUTPUT_CHUNK == 0);
 
 #ifdef QUORVEL_X86_KERNELS
 
@@ -54,9 +53,9 @@ static_assert(HIDDEN % OUTPUT_CHUNK == 0);
 // every row is added: a row costs one load and one addition a register.
 __attribute__((target("avx2"))) void avx2Accumulate(std::int16_t* out, const std::int16_t* in,
                                                     const std::int16_t* const* added, int addedCount,
-                                                    const std::int16_t* const* removed, int removedCount) {
+                                                    const std::int16_t* const* removed, int removedCount, int hidden) {
     constexpr int LANES = 16;
-    for (int block = 0; block < HIDDEN; block += LANES * REGISTERS) {
+    for (int block = 0; block < hidden; block += LANES * REGISTERS) {
         __m256i v[REGISTERS];
         for (int r = 0; r < REGISTERS; ++r)
             v[r] = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + block + r * LANES));
@@ -83,19 +82,19 @@ __attribute__((target("avx2"))) std::int64_t avx2Lanes(__m256i sum) {
 
 template <bool WIDE>
 __attribute__((target("avx2"))) std::int64_t avx2OutputSum(const std::int16_t* us, const std::int16_t* them,
-                                                           const std::int16_t* weights) {
+                                                           const std::int16_t* weights, int hidden) {
     const __m256i zero = _mm256_setzero_si256();
     const __m256i limit = _mm256_set1_epi16(NETWORK_QA);
     std::int64_t high = 0, low = 0;
     const std::int16_t* const halves[2] = {us, them};
     for (int h = 0; h < 2; ++h)
-        for (int chunk = 0; chunk < HIDDEN; chunk += OUTPUT_CHUNK) {
+        for (int chunk = 0; chunk < hidden; chunk += OUTPUT_CHUNK) {
             __m256i highSum = _mm256_setzero_si256();
             __m256i lowSum = _mm256_setzero_si256();
             for (int i = chunk; i < chunk + OUTPUT_CHUNK; i += 16) {
                 __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(halves[h] + i));
                 a = _mm256_min_epi16(_mm256_max_epi16(a, zero), limit);
-                const __m256i w = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(weights + h * HIDDEN + i));
+                const __m256i w = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(weights + h * hidden + i));
                 if constexpr (WIDE) {
                     const __m256i wLow = _mm256_srai_epi16(_mm256_slli_epi16(w, 8), 8);
                     const __m256i wHigh = _mm256_sub_epi16(_mm256_srai_epi16(w, 8), _mm256_srai_epi16(wLow, 8));
@@ -114,9 +113,9 @@ __attribute__((target("avx2"))) std::int64_t avx2OutputSum(const std::int16_t* u
 
 __attribute__((target("sse2"))) void sse2Accumulate(std::int16_t* out, const std::int16_t* in,
                                                     const std::int16_t* const* added, int addedCount,
-                                                    const std::int16_t* const* removed, int removedCount) {
+                                                    const std::int16_t* const* removed, int removedCount, int hidden) {
     constexpr int LANES = 8;
-    for (int block = 0; block < HIDDEN; block += LANES * REGISTERS) {
+    for (int block = 0; block < hidden; block += LANES * REGISTERS) {
         __m128i v[REGISTERS];
         for (int r = 0; r < REGISTERS; ++r)
             v[r] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + block + r * LANES));
@@ -142,19 +141,19 @@ __attribute__((target("sse2"))) std::int64_t sse2Lanes(__m128i sum) {
 
 template <bool WIDE>
 __attribute__((target("sse2"))) std::int64_t sse2OutputSum(const std::int16_t* us, const std::int16_t* them,
-                                                           const std::int16_t* weights) {
+                                                           const std::int16_t* weights, int hidden) {
     const __m128i zero = _mm_setzero_si128();
     const __m128i limit = _mm_set1_epi16(NETWORK_QA);
     std::int64_t high = 0, low = 0;
     const std::int16_t* const halves[2] = {us, them};
     for (int h = 0; h < 2; ++h)
-        for (int chunk = 0; chunk < HIDDEN; chunk += OUTPUT_CHUNK) {
+        for (int chunk = 0; chunk < hidden; chunk += OUTPUT_CHUNK) {
             __m128i highSum = _mm_setzero_si128();
             __m128i lowSum = _mm_setzero_si128();
             for (int i = chunk; i < chunk + OUTPUT_CHUNK; i += 8) {
                 __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(halves[h] + i));
                 a = _mm_min_epi16(_mm_max_epi16(a, zero), limit);
-                const __m128i w = _mm_loadu_si128(reinterpret_cast<const __m128i*>(weights + h * HIDDEN + i));
+                const __m128i w = _mm_loadu_si128(reinterpret_cast<const __m128i*>(weights + h * hidden + i));
                 if constexpr (WIDE) {
                     const __m128i wLow = _mm_srai_epi16(_mm_slli_epi16(w, 8), 8);
                     const __m128i wHigh = _mm_sub_epi16(_mm_srai_epi16(w, 8), _mm_srai_epi16(wLow, 8));

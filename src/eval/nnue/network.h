@@ -18,20 +18,44 @@
 #include "eval/nnue/format.h"
 #include "eval/nnue/kernels.h"
 
+// 16-bit weights in memory aligned for SIMD loads.
+struct AlignedDelete {
+    void operator()(std::int16_t* p) const;
+};
+using AlignedWeights = std::unique_ptr<std::int16_t[], AlignedDelete>;
+
 struct Network {
+    // A network of this shape (a valid one), every weight 0.
+    explicit Network(const NetworkShape& shape = NetworkShape{});
+
+    NetworkShape shape;
+    // Different for every network made: what a cache of accumulators was
+    // computed with.
+    std::uint64_t id;
     // Row f is the hidden layer's weights of input f: an accumulator adds and
     // subtracts whole rows, so rows are contiguous and aligned for SIMD loads.
-    alignas(64) std::int16_t featureWeights[NETWORK_INPUTS][NETWORK_HIDDEN];
-    alignas(64) std::int16_t featureBias[NETWORK_HIDDEN];
-    alignas(64) std::int16_t outputWeights[NETWORK_BUCKETS][2 * NETWORK_HIDDEN];
-    std::int32_t outputBias[NETWORK_BUCKETS];
+    AlignedWeights featureWeights;
+    AlignedWeights featureBias;
+    // Bucket b's 2 * hidden weights from b * 2 * hidden on.
+    AlignedWeights outputWeights;
+    std::vector<std::int32_t> outputBias;
+
+    std::int16_t* featureRow(int feature) { return featureWeights.get() + std::size_t(feature) * shape.hidden; }
+    const std::int16_t* featureRow(int feature) const {
+        return featureWeights.get() + std::size_t(feature) * shape.hidden;
+    }
+    std::int16_t* outputRow(int bucket) { return outputWeights.get() + std::size_t(bucket) * 2 * shape.hidden; }
+    const std::int16_t* outputRow(int bucket) const {
+        return outputWeights.get() + std::size_t(bucket) * 2 * shape.hidden;
+    }
 };
 
-// Fills `network` from the bytes of a file; false, with `fault` saying why,
-// when they are not a network this engine reads (wrong size, magic,
-// version, shape or checksum).
-bool readNetwork(const unsigned char* bytes, std::size_t size, Network& network, std::string& fault);
-// The bytes of a network file holding `network`: what readNetwork reads back.
+// The network of a file's bytes; null, with `fault` saying why, when they
+// are not a network this engine reads (wrong size, magic, version, shape or
+// checksum). Files of version 1 are read with that version's shape.
+std::unique_ptr<Network> readNetwork(const unsigned char* bytes, std::size_t size, std::string& fault);
+// The bytes of a (version 2) network file holding `network`: what
+// readNetwork reads back.
 std::vector<unsigned char> networkBytes(const Network& network);
 // FNV-1a, the file's checksum.
 std::uint64_t networkChecksum(const unsigned char* bytes, std::size_t size);
