@@ -195,23 +195,16 @@ std::vector<const NetworkKernels*> availableKernels() {
 }
 
 const NetworkKernels& fastestKernels(bool narrowOutput) {
+    const auto fastestOf = []([[maybe_unused]] bool narrow) {
+#ifdef QUORVEL_X86_KERNELS
+        __builtin_cpu_init();
+        if (__builtin_cpu_supports("avx2")) return narrow ? &AVX2_NARROW_KERNELS : &AVX2_KERNELS;
+        if (__builtin_cpu_supports("sse2")) return narrow ? &SSE2_NARROW_KERNELS : &SSE2_KERNELS;
+#endif
+        return &PLAIN_KERNELS;
+    };
     // Without the list: the first call may come from a search, which
     // allocates nothing.
-    static const NetworkKernels* const fastest[2] = {[] {
-#ifdef QUORVEL_X86_KERNELS
-                                                         __builtin_cpu_init();
-                                                         if (__builtin_cpu_supports("avx2")) return &AVX2_KERNELS;
-                                                         if (__builtin_cpu_supports("sse2")) return &SSE2_KERNELS;
-#endif
-                                                         return &PLAIN_KERNELS;
-                                                     }(),
-                                                     [] {
-#ifdef QUORVEL_X86_KERNELS
-                                                         __builtin_cpu_init();
-                                                         if (__builtin_cpu_supports("avx2")) return &AVX2_NARROW_KERNELS;
-                                                         if (__builtin_cpu_supports("sse2")) return &SSE2_NARROW_KERNELS;
-#endif
-                                                         return &PLAIN_KERNELS;
-                                                     }()};
+    static const NetworkKernels* const fastest[2] = {fastestOf(false), fastestOf(true)};
     return *fastest[narrowOutput ? 1 : 0];
 }
