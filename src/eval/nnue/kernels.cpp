@@ -1,5 +1,7 @@
 #include "eval/nnue/kernels.h"
 
+#include <utility>
+
 #if (defined(__x86_64__) || defined(__i386__)) && (defined(__GNUC__) || defined(__clang__))
 #define QUORVEL_X86_KERNELS 1
 #include <immintrin.h>
@@ -14,24 +16,26 @@ static_assert(NETWORK_HIDDEN_STEP % (16 * REGISTERS) == 0, "the SIMD loops take 
 
 // Row by row, which the compiler can vectorise; in 16 bits and modular, as
 // the SIMD additions are.
+template <int HIDDEN>
 void plainAccumulate(std::int16_t* out, const std::int16_t* in, const std::int16_t* const* added, int addedCount,
-                     const std::int16_t* const* removed, int removedCount, int hidden) {
-    std::int16_t v[NETWORK_MAX_HIDDEN];
-    for (int i = 0; i < hidden; ++i) v[i] = in[i];
+                     const std::int16_t* const* removed, int removedCount) {
+    std::int16_t v[HIDDEN];
+    for (int i = 0; i < HIDDEN; ++i) v[i] = in[i];
     for (int a = 0; a < addedCount; ++a)
-        for (int i = 0; i < hidden; ++i) v[i] = static_cast<std::int16_t>(v[i] + added[a][i]);
+        for (int i = 0; i < HIDDEN; ++i) v[i] = static_cast<std::int16_t>(v[i] + added[a][i]);
     for (int r = 0; r < removedCount; ++r)
-        for (int i = 0; i < hidden; ++i) v[i] = static_cast<std::int16_t>(v[i] - removed[r][i]);
-    for (int i = 0; i < hidden; ++i) out[i] = v[i];
+        for (int i = 0; i < HIDDEN; ++i) v[i] = static_cast<std::int16_t>(v[i] - removed[r][i]);
+    for (int i = 0; i < HIDDEN; ++i) out[i] = v[i];
 }
 
-std::int64_t plainOutputSum(const std::int16_t* us, const std::int16_t* them, const std::int16_t* weights, int hidden) {
+template <int HIDDEN>
+std::int64_t plainOutputSum(const std::int16_t* us, const std::int16_t* them, const std::int16_t* weights) {
     std::int64_t sum = 0;
     const auto term = [](std::int16_t x, std::int16_t w) {
         const std::int64_t a = x < 0 ? 0 : x > NETWORK_QA ? NETWORK_QA : x;
         return a * a * w;
     };
-    for (int i = 0; i < hidden; ++i) sum += term(us[i], weights[i]) + term(them[i], weights[hidden + i]);
+    for (int i = 0; i < HIDDEN; ++i) sum += term(us[i], weights[i]) + term(them[i], weights[HIDDEN + i]);
     return sum;
 }
 
@@ -51,11 +55,12 @@ static_assert(NETWORK_HIDDEN_STEP % OUTPUT_CHUNK == 0);
 
 // Blocks of REGISTERS registers' worth of values, kept in registers while
 // every row is added: a row costs one load and one addition a register.
+template <int HIDDEN>
 __attribute__((target("avx2"))) void avx2Accumulate(std::int16_t* out, const std::int16_t* in,
                                                     const std::int16_t* const* added, int addedCount,
-                                                    const std::int16_t* const* removed, int removedCount, int hidden) {
+                                                    const std::int16_t* const* removed, int removedCount) {
     constexpr int LANES = 16;
-    for (int block = 0; block < hidden; block += LANES * REGISTERS) {
+    for (int block = 0; block < HIDDEN; block += LANES * REGISTERS) {
         __m256i v[REGISTERS];
         for (int r = 0; r < REGISTERS; ++r)
             v[r] = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + block + r * LANES));
@@ -80,21 +85,21 @@ __attribute__((target("avx2"))) std::int64_t avx2Lanes(__m256i sum) {
     return total;
 }
 
-template <bool WIDE>
+template <bool WIDE, int HIDDEN>
 __attribute__((target("avx2"))) std::int64_t avx2OutputSum(const std::int16_t* us, const std::int16_t* them,
-                                                           const std::int16_t* weights, int hidden) {
+                                                           const std::int16_t* weights) {
     const __m256i zero = _mm256_setzero_si256();
     const __m256i limit = _mm256_set1_epi16(NETWORK_QA);
     std::int64_t high = 0, low = 0;
     const std::int16_t* const halves[2] = {us, them};
     for (int h = 0; h < 2; ++h)
-        for (int chunk = 0; chunk < hidden; chunk += OUTPUT_CHUNK) {
+        for (int chunk = 0; chunk < HIDDEN; chunk += OUTPUT_CHUNK) {
             __m256i highSum = _mm256_setzero_si256();
             __m256i lowSum = _mm256_setzero_si256();
             for (int i = chunk; i < chunk + OUTPUT_CHUNK; i += 16) {
                 __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(halves[h] + i));
                 a = _mm256_min_epi16(_mm256_max_epi16(a, zero), limit);
-                const __m256i w = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(weights + h * hidden + i));
+                const __m256i w = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(weights + h * HIDDEN + i));
                 if constexpr (WIDE) {
                     const __m256i wLow = _mm256_srai_epi16(_mm256_slli_epi16(w, 8), 8);
                     const __m256i wHigh = _mm256_sub_epi16(_mm256_srai_epi16(w, 8), _mm256_srai_epi16(wLow, 8));
@@ -111,11 +116,12 @@ __attribute__((target("avx2"))) std::int64_t avx2OutputSum(const std::int16_t* u
     return high * 256 + low;
 }
 
+template <int HIDDEN>
 __attribute__((target("sse2"))) void sse2Accumulate(std::int16_t* out, const std::int16_t* in,
                                                     const std::int16_t* const* added, int addedCount,
-                                                    const std::int16_t* const* removed, int removedCount, int hidden) {
+                                                    const std::int16_t* const* removed, int removedCount) {
     constexpr int LANES = 8;
-    for (int block = 0; block < hidden; block += LANES * REGISTERS) {
+    for (int block = 0; block < HIDDEN; block += LANES * REGISTERS) {
         __m128i v[REGISTERS];
         for (int r = 0; r < REGISTERS; ++r)
             v[r] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + block + r * LANES));
@@ -139,21 +145,21 @@ __attribute__((target("sse2"))) std::int64_t sse2Lanes(__m128i sum) {
     return total;
 }
 
-template <bool WIDE>
+template <bool WIDE, int HIDDEN>
 __attribute__((target("sse2"))) std::int64_t sse2OutputSum(const std::int16_t* us, const std::int16_t* them,
-                                                           const std::int16_t* weights, int hidden) {
+                                                           const std::int16_t* weights) {
     const __m128i zero = _mm_setzero_si128();
     const __m128i limit = _mm_set1_epi16(NETWORK_QA);
     std::int64_t high = 0, low = 0;
     const std::int16_t* const halves[2] = {us, them};
     for (int h = 0; h < 2; ++h)
-        for (int chunk = 0; chunk < hidden; chunk += OUTPUT_CHUNK) {
+        for (int chunk = 0; chunk < HIDDEN; chunk += OUTPUT_CHUNK) {
             __m128i highSum = _mm_setzero_si128();
             __m128i lowSum = _mm_setzero_si128();
             for (int i = chunk; i < chunk + OUTPUT_CHUNK; i += 8) {
                 __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(halves[h] + i));
                 a = _mm_min_epi16(_mm_max_epi16(a, zero), limit);
-                const __m128i w = _mm_loadu_si128(reinterpret_cast<const __m128i*>(weights + h * hidden + i));
+                const __m128i w = _mm_loadu_si128(reinterpret_cast<const __m128i*>(weights + h * HIDDEN + i));
                 if constexpr (WIDE) {
                     const __m128i wLow = _mm_srai_epi16(_mm_slli_epi16(w, 8), 8);
                     const __m128i wHigh = _mm_sub_epi16(_mm_srai_epi16(w, 8), _mm_srai_epi16(wLow, 8));
@@ -169,16 +175,54 @@ __attribute__((target("sse2"))) std::int64_t sse2OutputSum(const std::int16_t* u
     return high * 256 + low;
 }
 
-constexpr NetworkKernels SSE2_KERNELS{"sse2", sse2Accumulate, sse2OutputSum<true>, INT16_MAX};
-constexpr NetworkKernels AVX2_KERNELS{"avx2", avx2Accumulate, avx2OutputSum<true>, INT16_MAX};
-constexpr NetworkKernels SSE2_NARROW_KERNELS{"sse2, narrow output", sse2Accumulate, sse2OutputSum<false>,
-                                             NARROW_OUTPUT_WEIGHT};
-constexpr NetworkKernels AVX2_NARROW_KERNELS{"avx2, narrow output", avx2Accumulate, avx2OutputSum<false>,
-                                             NARROW_OUTPUT_WEIGHT};
-
 #endif
 
-constexpr NetworkKernels PLAIN_KERNELS{"plain", plainAccumulate, plainOutputSum, INT16_MAX};
+// Each SIMD version's loops, at a width and (the output) for wide or narrow
+// weights.
+struct PlainLoops {
+    template <int HIDDEN>
+    static constexpr AccumulateLoop accumulate = plainAccumulate<HIDDEN>;
+    template <bool, int HIDDEN>
+    static constexpr OutputLoop outputSum = plainOutputSum<HIDDEN>;
+};
+
+#ifdef QUORVEL_X86_KERNELS
+struct Sse2Loops {
+    template <int HIDDEN>
+    static constexpr AccumulateLoop accumulate = sse2Accumulate<HIDDEN>;
+    template <bool WIDE, int HIDDEN>
+    static constexpr OutputLoop outputSum = sse2OutputSum<WIDE, HIDDEN>;
+};
+
+struct Avx2Loops {
+    template <int HIDDEN>
+    static constexpr AccumulateLoop accumulate = avx2Accumulate<HIDDEN>;
+    template <bool WIDE, int HIDDEN>
+    static constexpr OutputLoop outputSum = avx2OutputSum<WIDE, HIDDEN>;
+};
+#endif
+
+template <typename Loops, bool WIDE, std::size_t... STEP>
+constexpr NetworkKernels kernelsOf(const char* name, std::index_sequence<STEP...>) {
+    return {name,
+            {Loops::template accumulate<int(STEP + 1) * NETWORK_HIDDEN_STEP>...},
+            {Loops::template outputSum<WIDE, int(STEP + 1) * NETWORK_HIDDEN_STEP>...},
+            WIDE ? INT16_MAX : NARROW_OUTPUT_WEIGHT};
+}
+
+template <typename Loops, bool WIDE>
+constexpr NetworkKernels kernelsOf(const char* name) {
+    return kernelsOf<Loops, WIDE>(name, std::make_index_sequence<NETWORK_WIDTHS>{});
+}
+
+#ifdef QUORVEL_X86_KERNELS
+constexpr NetworkKernels SSE2_KERNELS = kernelsOf<Sse2Loops, true>("sse2");
+constexpr NetworkKernels AVX2_KERNELS = kernelsOf<Avx2Loops, true>("avx2");
+constexpr NetworkKernels SSE2_NARROW_KERNELS = kernelsOf<Sse2Loops, false>("sse2, narrow output");
+constexpr NetworkKernels AVX2_NARROW_KERNELS = kernelsOf<Avx2Loops, false>("avx2, narrow output");
+#endif
+
+constexpr NetworkKernels PLAIN_KERNELS = kernelsOf<PlainLoops, true>("plain");
 
 } // namespace
 
