@@ -61,18 +61,20 @@ std::string mismatch(const char* name, std::uint32_t value, std::uint32_t expect
     return std::string("wrong ") + name + ": " + std::to_string(value) + ", expected " + std::to_string(expected);
 }
 
+std::string tooShort(std::size_t size) { return "too short: " + std::to_string(size) + " bytes"; }
+
 // The shape from the header, `at` past it; false with the fault.
 bool readShape(const unsigned char* bytes, std::size_t size, NetworkShape& shape, std::size_t& at,
                std::string& fault) {
     if (size < 8) {
-        fault = "too short: " + std::to_string(size) + " bytes";
+        fault = tooShort(size);
         return false;
     }
     Reader in(bytes + sizeof(NETWORK_MAGIC));
     const std::uint32_t version = in.u32();
     if (version == NETWORK_FIRST_VERSION) {
         if (size < NETWORK_FIRST_HEADER_BYTES) {
-            fault = "too short: " + std::to_string(size) + " bytes";
+            fault = tooShort(size);
             return false;
         }
         for (std::size_t i = 0; i < std::size(FIRST_SHAPE); ++i)
@@ -89,7 +91,7 @@ bool readShape(const unsigned char* bytes, std::size_t size, NetworkShape& shape
         return false;
     }
     if (size < NETWORK_HEADER_BYTES) {
-        fault = "too short: " + std::to_string(size) + " bytes";
+        fault = tooShort(size);
         return false;
     }
     // Read as signed, so that a huge field is a wrong one and not a size.
@@ -195,7 +197,7 @@ std::unique_ptr<Network> readNetwork(const unsigned char* bytes, std::size_t siz
     if (!readShape(bytes, size, shape, at, fault)) return nullptr;
     const std::uint64_t expected = fileBytesOf(shape, at);
     if (size < expected) {
-        fault = "too short: " + std::to_string(size) + " bytes, a network of its shape has " + std::to_string(expected);
+        fault = tooShort(size) + ", a network of its shape has " + std::to_string(expected);
         return nullptr;
     }
     if (size > expected) {
@@ -223,7 +225,7 @@ std::unique_ptr<Network> readNetwork(const unsigned char* bytes, std::size_t siz
 std::vector<unsigned char> networkBytes(const Network& network) {
     const NetworkShape& shape = network.shape;
     std::vector<unsigned char> bytes(NETWORK_MAGIC, NETWORK_MAGIC + sizeof(NETWORK_MAGIC));
-    bytes.reserve(networkFileBytes(shape));
+    bytes.reserve(static_cast<std::size_t>(networkFileBytes(shape)));
     Writer out(bytes);
     for (const std::uint32_t value :
          {NETWORK_VERSION, std::uint32_t(shape.hidden), std::uint32_t(shape.kingBuckets), std::uint32_t(shape.mirrored),
