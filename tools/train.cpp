@@ -1,7 +1,8 @@
 // quorvel-train --data FILE|DIR... --output DIR [--epochs 30] [--batch 16384]
 //               [--lr 0.001] [--wdl 0.3] [--schedule step|cosine]
 //               [--weight-decay 0.01] [--threads N] [--validation 0.01]
-//               [--seed S] [--resume CHECKPOINT]
+//               [--seed S] [--resume CHECKPOINT] [--hidden 256]
+//               [--king-buckets 1] [--output-buckets 8]
 //
 // Trains the learned evaluation on the data generator's records, on the
 // processor's cores: all records in memory, a share held out for the
@@ -32,7 +33,8 @@ int usage(const std::string& error) {
                  "error: %s\n"
                  "usage: quorvel-train --data FILE|DIR... --output DIR [--epochs N] [--batch N] [--lr X]\n"
                  "                     [--wdl X] [--schedule step|cosine] [--weight-decay X] [--threads N]\n"
-                 "                     [--validation X] [--seed S] [--resume CHECKPOINT]\n"
+                 "                     [--validation X] [--seed S] [--resume CHECKPOINT] [--hidden N]\n"
+                 "                     [--king-buckets N] [--output-buckets N]\n"
                  "  --epochs        passes over the data (default 30)\n"
                  "  --batch         positions a step (default 16384)\n"
                  "  --lr            AdamW's learning rate (default 0.001)\n"
@@ -42,7 +44,12 @@ int usage(const std::string& error) {
                  "  --threads       threads (default: all processors)\n"
                  "  --validation    share of the data held out (default 0.01)\n"
                  "  --seed          seed of the weights, the shuffles and the held-out set (default 1)\n"
-                 "  --resume        a checkpoint of this run to go on from\n",
+                 "  --resume        a checkpoint of this run to go on from\n"
+                 "  --hidden        hidden units a side: 256, 512, 768 or 1024 (default 256)\n"
+                 "  --king-buckets  inputs by the own king's square: 1, 2, 4, 8, 16 or 32 buckets,\n"
+                 "                  the board mirrored from 2 on so that the king is on files e-h\n"
+                 "                  (default 1)\n"
+                 "  --output-buckets outputs by the number of pieces, 1 to 32 (default 8)\n",
                  error.c_str());
     return 2;
 }
@@ -58,7 +65,7 @@ int main(int argc, char** argv) {
     std::string error;
     if (!args.parse(argc, argv,
                     {"output", "epochs", "batch", "lr", "wdl", "schedule", "weight-decay", "threads", "validation",
-                     "seed", "resume"},
+                     "seed", "resume", "hidden", "king-buckets", "output-buckets"},
                     {"data"}, {}, error))
         return usage(error);
     if (!args.has("data") || !args.has("output")) return usage("--data and --output are needed");
@@ -80,6 +87,16 @@ int main(int argc, char** argv) {
     settings.schedule = schedule == "cosine" ? LrSchedule::COSINE : LrSchedule::STEP;
     settings.epochs = static_cast<int>(epochs);
     settings.batch = batch;
+    std::uint64_t hidden = 0, kingBuckets = 0, outputBuckets = 0;
+    if (!args.number("hidden", NETWORK_HIDDEN_STEP, NETWORK_MAX_HIDDEN, 256, hidden, error) ||
+        !args.number("king-buckets", 1, NETWORK_MAX_KING_BUCKETS, 1, kingBuckets, error) ||
+        !args.number("output-buckets", 1, NETWORK_MAX_OUTPUT_BUCKETS, 8, outputBuckets, error))
+        return usage(error);
+    settings.shape.hidden = static_cast<int>(hidden);
+    settings.shape.outputBuckets = static_cast<int>(outputBuckets);
+    if (!standardKingBuckets(static_cast<int>(kingBuckets), settings.shape))
+        return usage("--king-buckets is 1, 2, 4, 8, 16 or 32");
+    if (const std::string fault = networkShapeFault(settings.shape); !fault.empty()) return usage(fault);
 
     seedRandom();
     initKeys();
@@ -112,8 +129,10 @@ int main(int argc, char** argv) {
     }
     Board start;
     start.setStartPosition();
-    std::fprintf(stderr, "%llu threads; from epoch %d, validation loss %.6f\n", static_cast<unsigned long long>(threads),
-                 trainer.epochsDone, heldOut.empty() ? NAN : trainer.loss(heldOut));
+    std::fprintf(stderr, "%llu threads; hidden %d, %d king buckets%s, %d output buckets; from epoch %d, validation loss %.6f\n",
+                 static_cast<unsigned long long>(threads), settings.shape.hidden, settings.shape.kingBuckets,
+                 settings.shape.mirrored ? " mirrored" : "", settings.shape.outputBuckets, trainer.epochsDone,
+                 heldOut.empty() ? NAN : trainer.loss(heldOut));
 
     const std::string logPath = (std::filesystem::path(output) / "log.txt").string();
     for (int epoch = trainer.epochsDone + 1; epoch <= settings.epochs; ++epoch) {

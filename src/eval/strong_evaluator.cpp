@@ -250,11 +250,16 @@ constexpr std::int32_t FIFTY_MOVE_DAMPING_PLIES = 100;
 
 } // namespace
 
-StrongEvaluator::StrongEvaluator() = default;
+StrongEvaluator::StrongEvaluator()
+    : accumulators(std::make_unique<AccumulatorStack>()), scratch(std::make_unique<Accumulator>()) {}
+
+std::int32_t StrongEvaluator::withFiftyMoveDamping(const Board& board, std::int32_t value) const {
+    if (!network) return value;
+    const std::int32_t plies = std::min(board.halfMoveClock, FIFTY_MOVE_DAMPING_PLIES);
+    return value * (2 * FIFTY_MOVE_DAMPING_PLIES - plies) / (2 * FIFTY_MOVE_DAMPING_PLIES);
+}
 
 std::int32_t StrongEvaluator::withEndgameRules(const Board& board, std::int32_t value) {
-    const std::int32_t plies = std::min(board.halfMoveClock, FIFTY_MOVE_DAMPING_PLIES);
-    value = value * (2 * FIFTY_MOVE_DAMPING_PLIES - plies) / (2 * FIFTY_MOVE_DAMPING_PLIES);
     // Every rule below needs a side without pawns.
     if (board.pieceBitboards[WHITE_PAWN] && board.pieceBitboards[BLACK_PAWN]) return value;
     MaterialCount material{};
@@ -274,22 +279,22 @@ std::int32_t StrongEvaluator::withEndgameRules(const Board& board, std::int32_t 
 std::int32_t StrongEvaluator::evaluate(const Board& board) {
     const Network* chosen = currentNetwork();
     if (!chosen) return handCrafted(pawnTable, board);
-    const NetworkKernels& fastest = fastestKernels();
-    refreshAccumulator(*chosen, fastest, board.pieceBitboards, scratch);
-    return withEndgameRules(board, networkValue(*chosen, fastest, scratch, board));
+    const NetworkKernels& fastest = currentKernels();
+    refreshAccumulator(*chosen, fastest, board.pieceBitboards, *scratch);
+    return withEndgameRules(board, networkValue(*chosen, fastest, *scratch, board));
 }
 
 void StrongEvaluator::startSearch(const Board& root) {
     network = currentNetwork();
     if (!network) return;
-    kernels = &fastestKernels();
-    accumulators.reset(*network, *kernels, root);
+    kernels = &currentKernels();
+    accumulators->reset(*network, *kernels, root);
 }
 
 std::int32_t StrongEvaluator::evaluateInSearch(const Board& board) {
     if (!network) return handCrafted(pawnTable, board);
-    assert(accumulators.holds(board));
-    return withEndgameRules(board, networkValue(*network, *kernels, accumulators.current(), board));
+    assert(accumulators->holds(board));
+    return withEndgameRules(board, networkValue(*network, *kernels, accumulators->current(), board));
 }
 
 void StrongEvaluator::clear() { pawnTable.clear(); }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "board/board.h"
 #include "eval/nnue/accumulator.h"
@@ -12,9 +13,8 @@
 // created before any search and kept for the engine's life, never allocates;
 // clear() forgets what it has cached (a new game, "Clear Hash").
 //
-// With a network in use (currentNetwork()) the score is the network's,
-// damped toward 0 as the fifty-move counter grows, with the endgame rules
-// that a network learns badly on top: the drawn material, the scaling of
+// With a network in use (currentNetwork()) the score is the network's, with
+// the endgame rules that a network learns badly on top: the drawn material, the scaling of
 // a side ahead without pawns and the drive of a bare king to the edge (to
 // the bishop's corner with bishop and knight).
 //
@@ -37,14 +37,22 @@ public:
     // afterUndo. The network in use is read here, once a search.
     void startSearch(const Board& root);
     void afterMove(const Board& board) {
-        if (network) accumulators.push(board);
+        if (network) accumulators->push(board);
     }
     void afterUndo() {
-        if (network) accumulators.pop();
+        if (network) accumulators->pop();
     }
     // The score of the position the line has reached, `board`: as
     // evaluate() gives it, from the accumulators of the line.
     std::int32_t evaluateInSearch(const Board& board);
+
+    // A score of this search's network damped toward 0 as the fifty-move
+    // counter grows, so that the side ahead prefers the moves that make
+    // progress; the hand-crafted evaluation's is left as it is. The scores
+    // above never hold it: they depend on the pieces alone, as the table
+    // that keeps them and the network that learns them do, while the
+    // counter is the line's, like a repetition.
+    std::int32_t withFiftyMoveDamping(const Board& board, std::int32_t value) const;
 
     void clear();
 
@@ -54,6 +62,8 @@ private:
     PawnTable pawnTable;
     const Network* network = nullptr;
     const NetworkKernels* kernels = nullptr;
-    AccumulatorStack accumulators;
-    Accumulator scratch;
+    // Large (a megabyte): on the heap, made with the evaluator, as its
+    // owner may be on a stack.
+    std::unique_ptr<AccumulatorStack> accumulators;
+    std::unique_ptr<Accumulator> scratch;
 };

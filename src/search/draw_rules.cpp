@@ -20,9 +20,7 @@ bool isDrawByRule(const Board& board) {
     return board.halfMoveClock > 99;
 }
 
-bool isGameDrawn(const Board& board) {
-    if (isDrawByRule(board)) return true;
-    // Only the first position after the last pawn move can hold a double step.
+bool isAfterAnIdleDoubleStep(const Board& board) {
     const int first = board.moveCounter - board.pliesSinceIrreversible;
     if (board.pliesSinceIrreversible < 4 || board.pliesSinceIrreversible >= KEY_HISTORY_SIZE || first < 1) return false;
     const Color mover = board.sideToMove;
@@ -35,13 +33,18 @@ bool isGameDrawn(const Board& board) {
         Bitboard beside = 0;
         if (file > 0) beside |= squareBits[stepped - 1];
         if (file < FILE_COUNT - 1) beside |= squareBits[stepped + 1];
-        if (beside & takers) return false;
-        int repeats = 1;
-        for (int i = first + 1; i < board.moveCounter; ++i)
-            if (board.historyAt(i) == board.key) ++repeats;
-        return repeats >= 2;
+        return !(beside & takers);
     }
     return false;
+}
+
+bool isGameDrawn(const Board& board) {
+    if (isDrawByRule(board)) return true;
+    if (!isAfterAnIdleDoubleStep(board)) return false;
+    int repeats = 1;
+    for (int i = board.moveCounter - board.pliesSinceIrreversible + 1; i < board.moveCounter; ++i)
+        if (board.historyAt(i) == board.key) ++repeats;
+    return repeats >= 2;
 }
 
 std::int32_t ruleDrawScore(const Board& board, std::int32_t ply) {

@@ -9,6 +9,12 @@
 #include "board/board.h"
 
 bool isDrawByRule(const Board& board);
+// Whether the board is the position that followed the last pawn move but
+// for the en passant term of its key: that move was a double step, and no
+// pawn stood beside the one that stepped, so no capture en passant was
+// possible and the game's rules count the two as one position. Only the
+// first position after a pawn move can hold a double step.
+bool isAfterAnIdleDoubleStep(const Board& board);
 // The draw as the game's rules and an interface judge it: isDrawByRule, but a
 // position just after a double step repeats one without it when no pawn
 // stands beside the one that stepped, for then no capture en passant was

@@ -21,6 +21,7 @@
 namespace {
 
 const char* const POSITION = "position fen r1bqkb1r/pppp1ppp/2n2n2/4p3/2B1P3/5N2/PPPP1PPP/RNBQK2R w KQkq - 4 4";
+const NetworkShape WIDE = test::networkShape(512, 8);
 
 class EvalFileTest : public session::SearchSession {
 protected:
@@ -30,7 +31,8 @@ protected:
         ASSERT_NE(mkdtemp(pattern.data()), nullptr);
         directory = pattern;
         ASSERT_TRUE(test::writeNetworkFile(path("first.qvnn"), *test::randomNetwork(101)));
-        ASSERT_TRUE(test::writeNetworkFile(path("second.qvnn"), *test::randomNetwork(102)));
+        // The second of another shape: wider, with king buckets.
+        ASSERT_TRUE(test::writeNetworkFile(path("second.qvnn"), *test::randomNetwork(102, WIDE)));
         send("setoption name Search value Strong");
         // One thread: the helpers' share of the table would make the
         // scores differ from run to run.
@@ -98,19 +100,26 @@ TEST_F(EvalFileTest, ANetworkFileChangesTheEvaluationAndAnEmptyNameGoesBack) {
 // QUORVEL_BINARY) and run other loops than this program: the score is the
 // same.
 TEST_F(EvalFileTest, TheEngineScoresAsThisBuildDoesWithTheSameNetwork) {
-    send("setoption name EvalFile value " + path("first.qvnn"));
-    const std::int64_t engineScore = evaluation();
+    struct Case {
+        const char* file;
+        std::uint64_t seed;
+        NetworkShape shape;
+    };
+    for (const Case& c : {Case{"first.qvnn", 101, NetworkShape{}}, Case{"second.qvnn", 102, WIDE}}) {
+        send("setoption name EvalFile value " + path(c.file));
+        const std::int64_t engineScore = evaluation();
 
-    useNetwork(test::randomNetwork(101));
-    auto state = std::make_unique<StrongState>(1);
-    std::atomic<bool> searching{true};
-    StrongSearch search(searching, *state);
-    search.uciOutput = false;
-    Board board;
-    board.loadFromFen(substringAfter(POSITION, "position fen "));
-    const std::int32_t score = search.iterate(board, depthLimits(1));
-    useBuiltInNetwork();
-    EXPECT_EQ(engineScore, score);
+        useNetwork(test::randomNetwork(c.seed, c.shape));
+        auto state = std::make_unique<StrongState>(1);
+        std::atomic<bool> searching{true};
+        StrongSearch search(searching, *state);
+        search.uciOutput = false;
+        Board board;
+        board.loadFromFen(substringAfter(POSITION, "position fen "));
+        const std::int32_t score = search.iterate(board, depthLimits(1));
+        useBuiltInNetwork();
+        EXPECT_EQ(engineScore, score) << c.file;
+    }
 }
 
 TEST_F(EvalFileTest, AFileThatIsNoNetworkGetsOneInfoLineAndTheNetworkInUseStays) {
@@ -123,6 +132,14 @@ TEST_F(EvalFileTest, AFileThatIsNoNetworkGetsOneInfoLineAndTheNetworkInUseStays)
         {"short", damaged("short.qvnn", [](std::vector<char>& b) { b.resize(b.size() / 2); })},
         {"bad magic", damaged("magic.qvnn", [](std::vector<char>& b) { b[1] = 'X'; })},
         {"bad checksum", damaged("checksum.qvnn", [](std::vector<char>& b) { b[b.size() / 2] ^= 4; })},
+        // A whole file of a shape the engine has no loops for.
+        {"another shape", damaged("shape.qvnn",
+                                  [](std::vector<char>& b) {
+                                      b[8] = 44; // hidden 300
+                                      const auto* bytes = reinterpret_cast<const unsigned char*>(b.data());
+                                      const std::uint64_t sum = networkChecksum(bytes, b.size() - 8);
+                                      for (int i = 0; i < 8; ++i) b[b.size() - 8 + std::size_t(i)] = char(sum >> (8 * i));
+                                  })},
         {"a directory", directory.string()},
     };
     send("setoption name EvalFile value " + path("first.qvnn"));
@@ -132,6 +149,7 @@ TEST_F(EvalFileTest, AFileThatIsNoNetworkGetsOneInfoLineAndTheNetworkInUseStays)
         const std::vector<std::string> lines = linesBeforeReady();
         ASSERT_EQ(lines.size(), 1u) << c.name;
         EXPECT_TRUE(lines[0].starts_with("info string EvalFile " + c.file + ": ")) << c.name << ": " << lines[0];
+        EXPECT_TRUE(lines[0].ends_with("; the network in use is kept")) << c.name << ": " << lines[0];
         EXPECT_EQ(evaluation(), first) << c.name;
     }
 }

@@ -69,14 +69,29 @@ TrainSettings smallSettings() {
 
 // The engine's own evaluation of a record's position with the exported file.
 double engineEvaluation(const std::vector<unsigned char>& file, const TrainingRecord& record) {
-    auto network = std::make_unique<Network>();
     std::string fault;
-    EXPECT_TRUE(readNetwork(file.data(), file.size(), *network, fault)) << fault;
+    const auto network = readNetwork(file.data(), file.size(), fault);
+    EXPECT_TRUE(network) << fault;
+    if (!network) return 0;
     Board board;
     board.loadFromFen(recordToFen(record));
     Accumulator accumulator;
     refreshAccumulator(*network, fastestKernels(), board.pieceBitboards, accumulator);
     return networkValue(*network, fastestKernels(), accumulator, board);
+}
+
+// The engine's values of the export of a net on the file's grid are the
+// float net's up to the engine's divisions; the largest of them, which shows
+// that the net values positions differently at all.
+double expectTheEngineAgreesOnTheGrid(const FloatNetwork& onGrid, const std::vector<TrainingRecord>& records) {
+    const std::vector<unsigned char> file = quantiseNetwork(onGrid);
+    double largest = 0;
+    for (const TrainingRecord& record : records) {
+        const double exact = onGrid.evaluate(record);
+        largest = std::max(largest, std::abs(exact));
+        EXPECT_NEAR(engineEvaluation(file, record), exact, 1.0) << recordToFen(record);
+    }
+    return largest;
 }
 
 // One trained net for the tests that need a net with something learned.
@@ -126,23 +141,23 @@ TEST_F(TrainedNetworkTest, TrainingLowersTheLossAndLearnsTheMaterial) {
 TEST_F(TrainedNetworkTest, TheExportHasTheFormatsSizeHeaderAndChecksum) {
     const fs::path path = dir / "net.qvnn";
     ASSERT_TRUE(exportNetwork(trainer->network, path.string()));
-    ASSERT_EQ(fs::file_size(path), NETWORK_FILE_BYTES);
-    std::vector<unsigned char> file(NETWORK_FILE_BYTES);
+    const NetworkShape shape = trainer->network.shape;
+    ASSERT_EQ(fs::file_size(path), networkFileBytes(shape));
+    std::vector<unsigned char> file(networkFileBytes(shape));
     std::FILE* in = std::fopen(path.string().c_str(), "rb");
     ASSERT_NE(in, nullptr);
     ASSERT_EQ(std::fread(file.data(), 1, file.size(), in), file.size());
     std::fclose(in);
 
-    NetworkHeader header;
-    std::memcpy(&header, file.data(), sizeof header);
-    EXPECT_EQ(std::memcmp(header.magic, NETWORK_MAGIC, 4), 0);
-    EXPECT_EQ(header.version, NETWORK_VERSION);
-    EXPECT_EQ(header.hidden, std::uint32_t(NETWORK_HIDDEN));
-    EXPECT_EQ(header.buckets, std::uint32_t(NETWORK_BUCKETS));
+    EXPECT_EQ(std::memcmp(file.data(), NETWORK_MAGIC, 4), 0);
+    std::uint32_t fields[4];
+    std::memcpy(fields, file.data() + 4, sizeof fields);
+    EXPECT_EQ(fields[0], NETWORK_VERSION);
+    EXPECT_EQ(fields[1], std::uint32_t(shape.hidden));
+    EXPECT_EQ(fields[2], std::uint32_t(shape.kingBuckets));
     std::uint64_t checksum;
     std::memcpy(&checksum, file.data() + file.size() - 8, 8);
     EXPECT_EQ(checksum, networkChecksum(file.data(), file.size() - 8));
-
 }
 
 TEST_F(TrainedNetworkTest, TheEngineEvaluatesTheExportAsTheTrainerDoes) {
@@ -150,17 +165,60 @@ TEST_F(TrainedNetworkTest, TheEngineEvaluatesTheExportAsTheTrainerDoes) {
     // arithmetic then gives the float value up to its divisions. The net as
     // trained differs from it by the rounding of its weights alone.
     const FloatNetwork& trained = trainer->network;
-    const FloatNetwork onGrid = trained.onFileGrid();
-    const std::vector<unsigned char> gridFile = quantiseNetwork(onGrid);
+    const std::vector<TrainingRecord> positions = materialSet(50, 7);
+    EXPECT_GT(expectTheEngineAgreesOnTheGrid(trained.onFileGrid(), positions), 50.0)
+        << "a net that values everything alike shows no fault of the layout";
     const std::vector<unsigned char> trainedFile = quantiseNetwork(trained);
-    double largest = 0;
-    for (const TrainingRecord& record : materialSet(50, 7)) {
-        const double exact = onGrid.evaluate(record);
-        largest = std::max(largest, std::abs(exact));
-        EXPECT_NEAR(engineEvaluation(gridFile, record), exact, 1.0) << recordToFen(record);
-        EXPECT_NEAR(engineEvaluation(trainedFile, record), trained.evaluate(record), 8.0) << recordToFen(record);
+    for (const TrainingRecord& record : positions) {
+        // The rounding's share grows with the value.
+        const double value = trained.evaluate(record);
+        EXPECT_NEAR(engineEvaluation(trainedFile, record), value, 4.0 + std::abs(value) * 0.04) << recordToFen(record);
     }
-    EXPECT_GT(largest, 50.0) << "a net that values everything alike shows no fault of the layout";
+}
+
+// The other shapes the trainer makes: the engine reads each export with its
+// shape and values every position as the float net on the file's grid does
+// (the king buckets and the mirroring computed alike on both sides); a
+// checkpoint of one shape does not resume a run of another.
+TEST(TrainedShapesTest, EveryShapeExportsToTheEnginesValuesAndKeepsItsCheckpoints) {
+    struct Case {
+        int hidden, kingBuckets, outputBuckets;
+    };
+    const std::vector<TrainingRecord> records = materialSet(2000, 21);
+    const fs::path path = fs::temp_directory_path() / ("quorvel-shapes-" + std::to_string(::getpid()) + ".bin");
+    for (const Case c : {Case{512, 8, 8}, Case{1024, 2, 1}, Case{256, 32, 16}}) {
+        SCOPED_TRACE(std::to_string(c.hidden) + " wide, " + std::to_string(c.kingBuckets) + " king buckets");
+        TrainSettings settings = smallSettings();
+        settings.shape.hidden = c.hidden;
+        settings.shape.outputBuckets = c.outputBuckets;
+        ASSERT_TRUE(standardKingBuckets(c.kingBuckets, settings.shape));
+        Trainer trainer(settings, 2);
+        for (int epoch = 0; epoch < 3; ++epoch) trainer.trainEpoch(records);
+        EXPECT_GT(expectTheEngineAgreesOnTheGrid(trainer.network.onFileGrid(), materialSet(30, 22)), 50.0);
+
+        ASSERT_TRUE(trainer.saveCheckpoint(path.string(), 0, 0));
+        Trainer same(settings, 1);
+        std::string error;
+        EXPECT_TRUE(same.loadCheckpoint(path.string(), error)) << error;
+        Trainer other(smallSettings(), 1);
+        EXPECT_FALSE(other.loadCheckpoint(path.string(), error));
+        EXPECT_NE(error.find("another shape"), std::string::npos) << error;
+    }
+    fs::remove(path);
+}
+
+// Output weights of a unit and more (the file once clipped them at 127 / QB)
+// reach the engine whole: its SIMD output takes any weight of the file.
+TEST_F(TrainedNetworkTest, LargeOutputWeightsEvaluateInTheEngineAsInTheTrainer) {
+    FloatNetwork large = trainer->network;
+    float largest = 0;
+    for (std::size_t i = large.layout.outputWeights; i < large.layout.outputBias; ++i) {
+        large.weights[i] *= 8.0f;
+        largest = std::max(largest, std::abs(large.weights[i]));
+    }
+    large.clip();
+    ASSERT_GT(largest, 1.0f);
+    expectTheEngineAgreesOnTheGrid(large.onFileGrid(), materialSet(50, 8));
 }
 
 TEST_F(TrainedNetworkTest, ACheckpointReloadsToTheSameNetAndTrainsOnAlike) {
@@ -190,20 +248,43 @@ TEST_F(TrainedNetworkTest, ACheckpointReloadsToTheSameNetAndTrainsOnAlike) {
     EXPECT_EQ(reloaded.epochsDone, trainer->epochsDone + 1);
 }
 
+// Each epoch's order comes from the records as given and the epoch's
+// number, not from the order the epoch before left.
+TEST(TrainerResumeTest, ARunResumedFromACheckpointEndsWithTheNetOfAStraightRun) {
+    const std::vector<TrainingRecord> records = materialSet(3000, 11);
+    TrainSettings settings = smallSettings();
+    settings.epochs = 3;
+    Trainer straight(settings, 2);
+    for (int epoch = 0; epoch < settings.epochs; ++epoch) straight.trainEpoch(records);
+
+    const fs::path path = fs::temp_directory_path() / ("quorvel-resume-" + std::to_string(::getpid()) + ".bin");
+    {
+        Trainer stopped(settings, 2);
+        stopped.trainEpoch(records);
+        ASSERT_TRUE(stopped.saveCheckpoint(path.string(), 0, 0));
+    }
+    Trainer resumed(settings, 2);
+    std::string error;
+    ASSERT_TRUE(resumed.loadCheckpoint(path.string(), error)) << error;
+    fs::remove(path);
+    while (resumed.epochsDone < settings.epochs) resumed.trainEpoch(records);
+    EXPECT_EQ(resumed.steps, straight.steps);
+    EXPECT_TRUE(resumed.network.weights == straight.network.weights);
+}
+
 TEST(FloatNetworkTest, WeightsBeyondTheClipExportWithoutWrapping) {
     FloatNetwork network;
     network.initialise(1);
-    network.weights[network_layout::FEATURE_WEIGHTS] = 1000.0f;
-    network.weights[network_layout::OUTPUT_WEIGHTS] = -5.0f;
+    network.weights[network.layout.featureWeights] = 1000.0f;
+    network.weights[network.layout.outputWeights] = -500.0f;
     network.clip();
     const std::vector<unsigned char> bytes = quantiseNetwork(network);
-    ASSERT_EQ(bytes.size(), NETWORK_FILE_BYTES);
+    ASSERT_EQ(bytes.size(), networkFileBytes(network.shape));
     std::int16_t feature, output;
-    std::memcpy(&feature, bytes.data() + sizeof(NetworkHeader), 2);
-    std::memcpy(&output, bytes.data() + sizeof(NetworkHeader) + 2 * network_layout::OUTPUT_WEIGHTS, 2);
+    std::memcpy(&feature, bytes.data() + NETWORK_HEADER_BYTES, 2);
+    std::memcpy(&output, bytes.data() + NETWORK_HEADER_BYTES + 2 * network.layout.outputWeights, 2);
     EXPECT_EQ(feature, std::lround(MAX_FEATURE_WEIGHT * NETWORK_QA));
     EXPECT_EQ(output, std::lround(-MAX_OUTPUT_WEIGHT * NETWORK_QB));
-    EXPECT_LE(std::abs(output), 127); // the engine's 16-bit product of an activation and a weight
 }
 
 TEST(TrainingTargetTest, TheResultAndTheScoreBlendByTheResultsShare) {

@@ -4,11 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <functional>
 #include <memory>
 #include <random>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -36,11 +38,20 @@ constexpr int WALK_PLIES = 3;
 constexpr int WALK_PLIES = 2;
 #endif
 
+// The shapes the tests run on: the first net's, a wider one with king
+// buckets and the board mirrored, and one with more of everything.
+struct ShapeCase {
+    const char* name;
+    int hidden, kingBuckets, outputBuckets;
+};
+const ShapeCase SHAPES[] = {{"first", 256, 1, 8}, {"wide8", 512, 8, 8}, {"wider4", 768, 4, 16}};
+
 // The network of a test: random weights, in use for the test's length.
-class WithRandomNetwork : public testing::Test {
+class WithRandomNetwork : public testing::TestWithParam<ShapeCase> {
 protected:
     void SetUp() override {
-        useNetwork(test::randomNetwork(SEED));
+        const ShapeCase& c = GetParam();
+        useNetwork(test::randomNetwork(SEED, test::networkShape(c.hidden, c.kingBuckets, c.outputBuckets)));
         network = currentNetwork();
     }
     void TearDown() override { useNetwork(nullptr); }
@@ -56,58 +67,93 @@ std::vector<unsigned char> withChecksum(std::vector<unsigned char> bytes) {
     return bytes;
 }
 
-TEST(NetworkFile, ReadsBackWhatItWrites) {
-    const auto network = test::randomNetwork(SEED);
-    const std::vector<unsigned char> bytes = networkBytes(*network);
-    ASSERT_EQ(bytes.size(), NETWORK_FILE_BYTES);
-    auto read = std::make_unique<Network>();
-    std::string fault;
-    ASSERT_TRUE(readNetwork(bytes.data(), bytes.size(), *read, fault)) << fault;
-    EXPECT_EQ(networkBytes(*read), bytes);
-    EXPECT_EQ(read->featureWeights[100][7], network->featureWeights[100][7]);
-    EXPECT_EQ(read->outputBias[NETWORK_BUCKETS - 1], network->outputBias[NETWORK_BUCKETS - 1]);
+TEST(NetworkFile, ReadsBackWhatItWritesInEveryShape) {
+    for (const ShapeCase& c : SHAPES) {
+        SCOPED_TRACE(c.name);
+        const NetworkShape shape = test::networkShape(c.hidden, c.kingBuckets, c.outputBuckets);
+        const auto network = test::randomNetwork(SEED, shape);
+        const std::vector<unsigned char> bytes = networkBytes(*network);
+        ASSERT_EQ(bytes.size(), networkFileBytes(shape));
+        std::string fault;
+        const auto read = readNetwork(bytes.data(), bytes.size(), fault);
+        ASSERT_TRUE(read) << fault;
+        EXPECT_TRUE(read->shape == shape);
+        EXPECT_EQ(networkBytes(*read), bytes);
+        EXPECT_EQ(read->featureRow(shape.inputs() - 1)[7], network->featureRow(shape.inputs() - 1)[7]);
+        EXPECT_EQ(read->outputBias.back(), network->outputBias.back());
+    }
 }
 
-TEST(NetworkFile, RefusesWhatIsNoNetworkAndSaysWhy) {
-    // Offsets into the file: the header's fields, the first output weight.
+// The first net's files, without the shape in their header, still read.
+TEST(NetworkFile, ReadsTheFirstVersionsFilesWithTheirShape) {
+    const auto network = test::randomNetwork(SEED);
+    const std::vector<unsigned char> current = networkBytes(*network);
+    std::vector<unsigned char> first(NETWORK_MAGIC, NETWORK_MAGIC + 4);
+    for (const std::uint32_t field : {NETWORK_FIRST_VERSION, std::uint32_t(NETWORK_INPUTS), 256u, 8u,
+                                      std::uint32_t(NETWORK_QA), std::uint32_t(NETWORK_QB), std::uint32_t(NETWORK_SCALE)})
+        for (int i = 0; i < 4; ++i) first.push_back(static_cast<unsigned char>(field >> (8 * i)));
+    first.insert(first.end(), current.begin() + NETWORK_HEADER_BYTES, current.end());
+    first = withChecksum(first);
+    std::string fault;
+    const auto read = readNetwork(first.data(), first.size(), fault);
+    ASSERT_TRUE(read) << fault;
+    EXPECT_TRUE(read->shape == NetworkShape{});
+    EXPECT_EQ(networkBytes(*read), current);
+    first[12] = 1; // hidden 257
+    first = withChecksum(first);
+    EXPECT_FALSE(readNetwork(first.data(), first.size(), fault));
+    EXPECT_NE(fault.find("wrong hidden size: 257"), std::string::npos) << fault;
+}
+
+TEST(NetworkFile, RefusesWhatIsNoNetworkOrOfAnotherShapeAndSaysWhy) {
+    // Offsets into the file: the header's fields, the king bucket layout.
     constexpr std::size_t VERSION_AT = 4;
-    constexpr std::size_t HIDDEN_AT = 12;
-    constexpr std::size_t OUTPUT_WEIGHTS_AT =
-        sizeof(NetworkHeader) + 2ull * NETWORK_INPUTS * NETWORK_HIDDEN + 2ull * NETWORK_HIDDEN;
+    constexpr std::size_t HIDDEN_AT = 8;
+    constexpr std::size_t KING_BUCKETS_AT = 12;
+    constexpr std::size_t MIRRORED_AT = 16;
+    constexpr std::size_t OUTPUT_BUCKETS_AT = 20;
+    constexpr std::size_t QB_AT = 28;
+    constexpr std::size_t LAYOUT_AT = 36;
     struct Case {
         const char* name;
         std::function<void(std::vector<unsigned char>&)> damage;
         const char* fault;
     };
+    const auto field = [](std::size_t at, std::uint32_t value) {
+        return [at, value](std::vector<unsigned char>& b) {
+            for (int i = 0; i < 4; ++i) b[at + std::size_t(i)] = static_cast<unsigned char>(value >> (8 * i));
+            b = withChecksum(b);
+        };
+    };
     const Case cases[] = {
         {"empty", [](auto& b) { b.clear(); }, "no QVNN magic"},
         {"short", [](auto& b) { b.resize(b.size() / 2); }, "too short"},
+        {"header only", [](auto& b) { b.resize(20); }, "too short"},
         {"one byte short", [](auto& b) { b.pop_back(); }, "too short"},
         {"long", [](auto& b) { b.push_back(0); }, "too long"},
         {"magic", [](auto& b) { b[0] = 'X'; }, "no QVNN magic"},
-        {"version", [](auto& b) {
-             b[VERSION_AT] = 2;
+        {"version", field(VERSION_AT, 3), "wrong version: 3"},
+        {"hidden size", field(HIDDEN_AT, 300), "wrong hidden size: 300"},
+        {"too wide", field(HIDDEN_AT, 1280), "wrong hidden size: 1280"},
+        {"king buckets", field(KING_BUCKETS_AT, 33), "wrong king buckets: 33"},
+        {"no king bucket", field(KING_BUCKETS_AT, 0), "wrong king buckets: 0"},
+        {"mirroring", field(MIRRORED_AT, 2), "wrong mirroring"},
+        {"output buckets", field(OUTPUT_BUCKETS_AT, 0), "wrong output buckets: 0"},
+        {"QB", field(QB_AT, 128), "wrong QB"},
+        {"layout", [](auto& b) {
+             b[LAYOUT_AT + 63] = 8;
              b = withChecksum(b);
-         }, "wrong version"},
-        {"hidden size", [](auto& b) {
-             b[HIDDEN_AT + 1] = 2;
-             b = withChecksum(b);
-         }, "wrong hidden size"},
+         }, "wrong king bucket layout: square 63 in bucket 8 of 8"},
+        // A shape the engine reads, but not this file's size.
+        {"another shape", field(HIDDEN_AT, 512), "too short"},
         {"checksum", [](auto& b) { b[b.size() / 2] ^= 1; }, "checksum"},
-        {"output weight", [](auto& b) {
-             b[OUTPUT_WEIGHTS_AT] = 128;
-             b[OUTPUT_WEIGHTS_AT + 1] = 0;
-             b = withChecksum(b);
-         },
-         "output weight of 128"},
     };
-    const std::vector<unsigned char> good = networkBytes(*test::randomNetwork(SEED));
-    auto network = std::make_unique<Network>();
+    const std::vector<unsigned char> good = networkBytes(*test::randomNetwork(SEED, test::networkShape(256, 8)));
     for (const Case& c : cases) {
         std::vector<unsigned char> bytes = good;
         c.damage(bytes);
         std::string fault;
-        EXPECT_FALSE(readNetwork(bytes.data(), bytes.size(), *network, fault)) << c.name;
+        EXPECT_FALSE(readNetwork(bytes.data(), bytes.size(), fault)) << c.name;
         EXPECT_NE(fault.find(c.fault), std::string::npos) << c.name << ": " << fault;
     }
 }
@@ -117,17 +163,16 @@ TEST(NetworkFile, RefusesWhatIsNoNetworkAndSaysWhy) {
 TEST(NetworkFile, TheBuiltInNetworkIsValidWhenThereIsOne) {
     const EmbeddedBytes embedded = embeddedNetworkBytes();
     if (embedded.size == 0) GTEST_SKIP() << "this build has no network built in";
-    auto network = std::make_unique<Network>();
     std::string fault;
-    EXPECT_TRUE(readNetwork(embedded.data, embedded.size, *network, fault)) << fault;
+    EXPECT_TRUE(readNetwork(embedded.data, embedded.size, fault)) << fault;
     EXPECT_TRUE(hasEmbeddedNetwork());
 }
 
 // ---- The loops ----
 
-TEST(NetworkKernels, EveryVersionGivesThePlainResults) {
+TEST(NetworkKernels, EveryVersionGivesThePlainResultsAtEveryWidth) {
     std::mt19937_64 random(SEED);
-    using Values = std::array<std::int16_t, NETWORK_HIDDEN>;
+    using Values = std::array<std::int16_t, NETWORK_MAX_HIDDEN>;
     const auto fill = [&random](Values& v, int low, int high) {
         for (std::int16_t& x : v)
             x = static_cast<std::int16_t>(low + static_cast<int>(random() % static_cast<std::uint64_t>(high - low + 1)));
@@ -145,37 +190,63 @@ TEST(NetworkKernels, EveryVersionGivesThePlainResults) {
     };
     const OutputCase outputs[] = {
         {"typical", -300, 400, -40, 40},
-        {"full range", INT16_MIN, INT16_MAX, -NETWORK_OUTPUT_WEIGHT_LIMIT, NETWORK_OUTPUT_WEIGHT_LIMIT},
-        {"saturated high", NETWORK_QA, INT16_MAX, NETWORK_OUTPUT_WEIGHT_LIMIT, NETWORK_OUTPUT_WEIGHT_LIMIT},
-        {"saturated low", NETWORK_QA, INT16_MAX, -NETWORK_OUTPUT_WEIGHT_LIMIT, -NETWORK_OUTPUT_WEIGHT_LIMIT},
+        {"beyond a byte", -300, 400, -400, 400},
+        {"full range", INT16_MIN, INT16_MAX, INT16_MIN, INT16_MAX},
+        {"saturated high", NETWORK_QA, INT16_MAX, INT16_MAX, INT16_MAX},
+        {"saturated low", NETWORK_QA, INT16_MAX, INT16_MIN, INT16_MIN},
+        {"high with a negative low byte", NETWORK_QA, INT16_MAX, 32640 + 128, 32640 + 128},
     };
     const NetworkKernels& plain = plainKernels();
-    for (const NetworkKernels* kernels : availableKernels()) {
-        SCOPED_TRACE(kernels->name);
-        for (int added = 0; added <= 32; added += added < 4 ? 1 : 28)
-            for (int removed = 0; removed <= 4; ++removed) {
-                Values in, expected, actual;
-                fill(in, INT16_MIN, INT16_MAX);
-                plain.accumulate(expected.data(), in.data(), pointers.data(), added, pointers.data() + 32, removed);
-                kernels->accumulate(actual.data(), in.data(), pointers.data(), added, pointers.data() + 32, removed);
-                EXPECT_EQ(actual, expected) << added << " added, " << removed << " removed";
-                // In place, as a refresh in groups does it.
-                kernels->accumulate(in.data(), in.data(), pointers.data(), added, pointers.data() + 32, removed);
-                EXPECT_EQ(in, expected) << added << " added, " << removed << " removed, in place";
+    for (const NetworkKernels* kernels : availableKernels())
+        for (int hidden = NETWORK_HIDDEN_STEP; hidden <= NETWORK_MAX_HIDDEN; hidden += NETWORK_HIDDEN_STEP) {
+            SCOPED_TRACE(std::string(kernels->name) + ", " + std::to_string(hidden) + " wide");
+            for (int added = 0; added <= 32; added += added < 4 ? 1 : 28)
+                for (int removed = 0; removed <= 4; ++removed) {
+                    Values in, expected, actual;
+                    fill(in, INT16_MIN, INT16_MAX);
+                    expected = actual = in;
+                    plain.accumulate(expected.data(), in.data(), pointers.data(), added, pointers.data() + 32, removed,
+                                     hidden);
+                    kernels->accumulate(actual.data(), in.data(), pointers.data(), added, pointers.data() + 32,
+                                        removed, hidden);
+                    EXPECT_EQ(actual, expected) << added << " added, " << removed << " removed";
+                    // In place, as a refresh in groups does it.
+                    kernels->accumulate(in.data(), in.data(), pointers.data(), added, pointers.data() + 32, removed,
+                                        hidden);
+                    EXPECT_EQ(in, expected) << added << " added, " << removed << " removed, in place";
+                }
+            // The loops for narrow output weights, at their limit.
+            const int limit = kernels->outputWeightLimit;
+            for (const OutputCase& c : outputs) {
+                Values us, them;
+                std::array<std::int16_t, 2 * NETWORK_MAX_HIDDEN> weights;
+                fill(us, c.low, c.high);
+                fill(them, c.low, c.high);
+                for (std::int16_t& w : weights)
+                    w = static_cast<std::int16_t>(std::clamp(
+                        c.weightLow + static_cast<int>(random() % static_cast<std::uint64_t>(c.weightHigh - c.weightLow + 1)),
+                        -limit, limit));
+                EXPECT_EQ(kernels->outputSum(us.data(), them.data(), weights.data(), hidden),
+                          plain.outputSum(us.data(), them.data(), weights.data(), hidden))
+                    << c.name;
             }
-        for (const OutputCase& c : outputs) {
-            Values us, them;
-            std::array<std::int16_t, 2 * NETWORK_HIDDEN> weights;
-            fill(us, c.low, c.high);
-            fill(them, c.low, c.high);
-            for (std::int16_t& w : weights)
-                w = static_cast<std::int16_t>(
-                    c.weightLow + static_cast<int>(random() % static_cast<std::uint64_t>(c.weightHigh - c.weightLow + 1)));
-            EXPECT_EQ(kernels->outputSum(us.data(), them.data(), weights.data()),
-                      plain.outputSum(us.data(), them.data(), weights.data()))
-                << c.name;
         }
-    }
+}
+
+// The loops in use suit the network in use: the narrow output only where
+// every output weight is narrow.
+TEST(NetworkKernels, TheNetworkInUseGetsLoopsForItsOutputWeights) {
+    auto narrow = test::randomNetwork(SEED);
+    auto wide = test::randomNetwork(SEED);
+    wide->outputRow(3)[5] = NARROW_OUTPUT_WEIGHT + 1;
+    EXPECT_TRUE(hasNarrowOutput(*narrow));
+    EXPECT_FALSE(hasNarrowOutput(*wide));
+    useNetwork(std::move(wide));
+    EXPECT_EQ(&currentKernels(), &fastestKernels(false));
+    EXPECT_EQ(currentKernels().outputWeightLimit, INT16_MAX);
+    useNetwork(std::move(narrow));
+    EXPECT_EQ(&currentKernels(), &fastestKernels(true));
+    useNetwork(nullptr);
 }
 
 // ---- The accumulators ----
@@ -184,7 +255,11 @@ bool sameAsRefresh(const Network& network, const NetworkKernels& kernels, Accumu
                    const Board& board) {
     auto fresh = std::make_unique<Accumulator>();
     refreshAccumulator(network, kernels, board.pieceBitboards, *fresh);
-    if (std::memcmp(stack.current().values, fresh->values, sizeof(fresh->values)) == 0) return true;
+    const std::size_t bytes = sizeof(std::int16_t) * std::size_t(network.shape.hidden);
+    const Accumulator& current = stack.current();
+    if (std::memcmp(current.values[WHITE], fresh->values[WHITE], bytes) == 0 &&
+        std::memcmp(current.values[BLACK], fresh->values[BLACK], bytes) == 0)
+        return true;
     ADD_FAILURE() << "the incremental accumulator differs from a refresh at " << board.toFen() << " (ply "
                   << stack.depth() << ")";
     return false;
@@ -225,12 +300,14 @@ bool walk(const Network& network, const NetworkKernels& kernels, AccumulatorStac
 std::vector<std::string> walkPositions() {
     std::vector<std::string> fens = test::perftPositions();
     fens.push_back("n1n5/PPPk4/8/8/8/8/4Kppp/5N1N b - - 0 1");
+    // Kings on the files where they cross the mirror and between buckets.
+    fens.push_back("r6r/1p2pk2/8/3K4/8/8/1P6/R6R w - - 0 1");
     fens.push_back("rnbqkbnr/ppp1p1pp/8/3pPp2/8/8/PPPP1PPP/RNBQKBNR w KQkq f6 0 3");
     fens.push_back("r3k2r/8/8/8/3pP3/8/8/R3K2R b KQkq e3 0 1");
     return fens;
 }
 
-TEST_F(WithRandomNetwork, IncrementalAccumulatorsEqualARefreshAfterEveryMakeAndUnmake) {
+TEST_P(WithRandomNetwork, IncrementalAccumulatorsEqualARefreshAfterEveryMakeAndUnmake) {
     auto stack = std::make_unique<AccumulatorStack>();
     for (const bool everyStep : {true, false})
         for (const std::string& fen : walkPositions()) {
@@ -242,7 +319,7 @@ TEST_F(WithRandomNetwork, IncrementalAccumulatorsEqualARefreshAfterEveryMakeAndU
 }
 
 // Two positions no move apart: the stack refreshes instead.
-TEST_F(WithRandomNetwork, AJumpOfManyPiecesIsRefreshed) {
+TEST_P(WithRandomNetwork, AJumpOfManyPiecesIsRefreshed) {
     auto stack = std::make_unique<AccumulatorStack>();
     Board board = fromFen(std::string(START_FEN));
     stack->reset(*network, fastestKernels(), board);
@@ -259,7 +336,36 @@ std::int32_t rawValue(const Network& network, const Board& board) {
     return networkValue(network, plainKernels(), *accumulator, board);
 }
 
-TEST_F(WithRandomNetwork, AColourFlippedTwinScoresTheSame) {
+// The position of the FEN mirrored left to right, without castling rights
+// or an en passant square (which a network does not see).
+std::string leftRightTwin(const std::string& fen) {
+    std::istringstream in(fen);
+    std::string placement, side;
+    in >> placement >> side;
+    std::string twin, rank;
+    std::istringstream ranks(placement);
+    while (std::getline(ranks, rank, '/')) {
+        if (!twin.empty()) twin.push_back('/');
+        twin.append(rank.rbegin(), rank.rend());
+    }
+    return twin + " " + side + " - - 0 1";
+}
+
+// With the board mirrored, a position and its twin mirrored left to right
+// are one position to the network: each side's king on the other wing.
+TEST_P(WithRandomNetwork, WithTheBoardMirroredALeftRightTwinScoresTheSame) {
+    if (!network->shape.mirrored) GTEST_SKIP() << "a shape without the mirroring";
+    std::vector<std::string> fens = walkPositions();
+    for (const std::string& fen : fens) {
+        Board board = fromFen(fen);
+        test::forEachPositionWithin(board, 1, [&](const Board& position) {
+            const std::string text = position.toFen();
+            ASSERT_EQ(rawValue(*network, position), rawValue(*network, fromFen(leftRightTwin(text)))) << text;
+        });
+    }
+}
+
+TEST_P(WithRandomNetwork, AColourFlippedTwinScoresTheSame) {
     auto evaluator = std::make_unique<StrongEvaluator>();
     std::vector<std::string> fens = walkPositions();
     for (const char* fen : {"8/8/4k3/8/2BN4/8/8/4K3 w - - 0 1", "7k/8/8/8/8/8/8/KQ6 b - - 0 1",
@@ -274,9 +380,9 @@ TEST_F(WithRandomNetwork, AColourFlippedTwinScoresTheSame) {
     }
 }
 
-// What the evaluation adds to the network's value: the fifty-move damping,
-// and the endgame rules that need a side without pawns.
-TEST_F(WithRandomNetwork, TheEndgameRulesAndTheFiftyMoveDampingApplyToTheNetworksValue) {
+// What the evaluation adds to the network's value: the endgame rules that
+// need a side without pawns. The fifty-move counter has no part in it.
+TEST_P(WithRandomNetwork, TheEndgameRulesApplyToTheNetworksValue) {
     struct Case {
         const char* name;
         const char* fen;
@@ -286,9 +392,7 @@ TEST_F(WithRandomNetwork, TheEndgameRulesAndTheFiftyMoveDampingApplyToTheNetwork
         {"pawns on both sides", "r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 0 3",
          [](std::int32_t raw, const Board&) { return raw; }},
         {"40 plies since a capture", "r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 40 30",
-         [](std::int32_t raw, const Board&) { return raw * 160 / 200; }},
-        {"past the fifty moves", "r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 130 80",
-         [](std::int32_t raw, const Board&) { return raw / 2; }},
+         [](std::int32_t raw, const Board&) { return raw; }},
         {"a lone knight", "8/8/4k3/8/8/3NK3/8/8 w - - 0 1", [](std::int32_t, const Board&) { return 0; }},
         {"bishops of one colour", "8/8/4k3/8/8/8/8/3BKB2 w - - 0 1", [](std::int32_t, const Board&) { return 0; }},
         {"bishop and knight", "8/8/4k3/8/2BN4/8/8/4K3 w - - 0 1",
@@ -313,9 +417,83 @@ TEST_F(WithRandomNetwork, TheEndgameRulesAndTheFiftyMoveDampingApplyToTheNetwork
     }
 }
 
+// The search damps the value by the counter, once: evenly from the last
+// capture or pawn move, halved from the fifty moves on.
+TEST_P(WithRandomNetwork, TheSearchDampsTheValueByTheFiftyMoveCounter) {
+    struct Case {
+        int plies;
+        std::function<std::int32_t(std::int32_t)> expected;
+    };
+    const Case cases[] = {{0, [](std::int32_t v) { return v; }},
+                          {40, [](std::int32_t v) { return v * 160 / 200; }},
+                          {130, [](std::int32_t v) { return v / 2; }}};
+    auto evaluator = std::make_unique<StrongEvaluator>();
+    const std::string position = "r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - ";
+    const std::int32_t raw = evaluator->evaluate(fromFen(position + "0 3"));
+    ASSERT_NE(raw / 2, raw);
+    for (const Case& c : cases) {
+        const Board board = fromFen(position + std::to_string(c.plies) + " 80");
+        evaluator->startSearch(board);
+        EXPECT_EQ(evaluator->evaluate(board), raw) << c.plies;
+        EXPECT_EQ(evaluator->withFiftyMoveDamping(board, raw), c.expected(raw)) << c.plies;
+    }
+}
+
+// The table's keys hold no fifty-move counter: what it keeps of a position's
+// evaluation must not depend on one, or a probe at another count (or the
+// search's own correction at the root) would bend it a second time.
+TEST_P(WithRandomNetwork, TheTableKeepsTheEvaluationAsTheEvaluatorGivesIt) {
+    auto state = std::make_unique<StrongState>(8);
+    auto evaluator = std::make_unique<StrongEvaluator>();
+    std::atomic<bool> searching{true};
+    const Board root = fromFen("r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 70 40");
+    StrongSearch search(searching, *state);
+    search.uciOutput = false;
+    search.iterate(root, depthLimits(6));
+    std::vector<Board> positions{root};
+    MoveIterator legal;
+    generateLegalMoves(root, legal);
+    for (std::uint64_t i = 0; i < legal.size; ++i) {
+        Board child = root;
+        MoveBackup backup;
+        child.doMove(legal.moves[i], backup);
+        positions.push_back(child);
+    }
+    int found = 0;
+    for (const Board& position : positions) {
+        const StrongProbe hit = state->table->probe(position.getKey(), 1);
+        if (!hit.found || position.isAttacked(position.sideToMove, KING)) continue;
+        ++found;
+        EXPECT_EQ(hit.staticEval, evaluator->evaluate(position)) << position.toFen();
+    }
+    EXPECT_GT(found, 10);
+}
+
+// The data generator's searches leave the evaluation undamped, so that its
+// labels are the same at every count.
+TEST_P(WithRandomNetwork, AnUndampedSearchScoresAlikeAtEveryFiftyMoveCount) {
+    auto state = std::make_unique<StrongState>(8);
+    std::atomic<bool> searching{true};
+    std::int32_t scores[2][2];
+    for (int damped = 0; damped < 2; ++damped)
+        for (int at = 0; at < 2; ++at) {
+            state->clear();
+            StrongSearch search(searching, *state);
+            search.uciOutput = false;
+            search.fiftyMoveDamping = damped == 1;
+            searching = true;
+            scores[damped][at] = search.iterate(
+                fromFen(std::string("r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - ") +
+                        (at ? "80 45" : "0 5")),
+                depthLimits(5));
+        }
+    EXPECT_EQ(scores[0][0], scores[0][1]);
+    EXPECT_NE(scores[1][0], scores[1][1]);
+}
+
 // The search's hooks: the value from the line's accumulators is the value
 // from scratch.
-TEST_F(WithRandomNetwork, TheSearchsEvaluationEqualsAFreshOne) {
+TEST_P(WithRandomNetwork, TheSearchsEvaluationEqualsAFreshOne) {
     auto searched = std::make_unique<StrongEvaluator>();
     auto fresh = std::make_unique<StrongEvaluator>();
     for (const std::string& fen : walkPositions()) {
@@ -339,7 +517,7 @@ TEST_F(WithRandomNetwork, TheSearchsEvaluationEqualsAFreshOne) {
     }
 }
 
-TEST_F(WithRandomNetwork, TheStrongSearchSearchesWithTheNetworkAndRepeatsItself) {
+TEST_P(WithRandomNetwork, TheStrongSearchSearchesWithTheNetworkAndRepeatsItself) {
     auto state = std::make_unique<StrongState>(8);
     std::atomic<bool> searching{true};
     std::uint64_t nodes[2] = {0, 0};
@@ -358,5 +536,8 @@ TEST_F(WithRandomNetwork, TheStrongSearchSearchesWithTheNetworkAndRepeatsItself)
     EXPECT_TRUE(best[0].sameMove(best[1]));
     EXPECT_FALSE(best[0].isEmpty());
 }
+
+INSTANTIATE_TEST_SUITE_P(Shapes, WithRandomNetwork, testing::ValuesIn(SHAPES),
+                         [](const testing::TestParamInfo<ShapeCase>& param) { return std::string(param.param.name); });
 
 } // namespace

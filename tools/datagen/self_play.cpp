@@ -118,6 +118,9 @@ GameOutcome SelfPlayer::playGame(std::vector<TrainingRecord>& records, const std
         searching.store(true);
         StrongSearch search(searching, state);
         search.uciOutput = false;
+        // The label is the network's to learn, and the network sees no
+        // fifty-move counter: the engine's search damps its values by it.
+        search.fiftyMoveDamping = false;
         const std::int32_t score = search.iterate(board, limits);
         searching.store(false);
         outcome.nodes += search.nodes;

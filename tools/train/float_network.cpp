@@ -2,21 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <memory>
 
 #include "whole_file.h"
 
-using namespace network_layout;
-
 namespace {
-
-template <typename T>
-void put(std::vector<unsigned char>& bytes, T value) {
-    unsigned char raw[sizeof(T)];
-    std::memcpy(raw, &value, sizeof(T));
-    bytes.insert(bytes.end(), raw, raw + sizeof(T));
-}
 
 std::int16_t toInt16(float value, int scale) {
     const long scaled = std::lround(static_cast<double>(value) * scale);
@@ -25,21 +15,29 @@ std::int16_t toInt16(float value, int scale) {
 
 } // namespace
 
-NetworkInputs inputsOf(const TrainingRecord& record) {
+NetworkInputs inputsOf(const NetworkShape& shape, const TrainingRecord& record) {
     Piece pieces[32];
     Square squares[32];
     NetworkInputs inputs;
     const int count = unpackPieces(record, pieces, squares);
     const Color side = record.sideToMove == BLACK ? BLACK : WHITE;
+    Square kings[COLOR_COUNT] = {0, 0};
+    for (int i = 0; i < count; ++i)
+        if (pieces[i] != EMPTY && pieces[i] % 6 == KING) kings[pieces[i] / 6] = squares[i];
+    const FeatureView ours = featureView(shape, side, kings[side]);
+    const FeatureView theirs = featureView(shape, side ^ 1, kings[side ^ 1]);
     for (int i = 0; i < count; ++i) {
         if (pieces[i] == EMPTY) continue;
-        inputs.us[inputs.count] = static_cast<std::uint16_t>(networkFeature(side, pieces[i], squares[i]));
-        inputs.them[inputs.count] = static_cast<std::uint16_t>(networkFeature(side ^ 1, pieces[i], squares[i]));
+        inputs.us[inputs.count] = static_cast<std::uint16_t>(networkFeature(ours, side, pieces[i], squares[i]));
+        inputs.them[inputs.count] = static_cast<std::uint16_t>(networkFeature(theirs, side ^ 1, pieces[i], squares[i]));
         ++inputs.count;
     }
-    inputs.bucket = networkBucket(inputs.count);
+    inputs.bucket = networkBucket(inputs.count, shape.outputBuckets);
     return inputs;
 }
+
+FloatNetwork::FloatNetwork(const NetworkShape& given)
+    : shape(given), layout(given), weights(layout.parameters, 0.0f) {}
 
 void FloatNetwork::initialise(std::uint64_t seed) {
     std::mt19937_64 random(seed);
@@ -47,67 +45,69 @@ void FloatNetwork::initialise(std::uint64_t seed) {
     // around a bias of 0.5, where the clamp's slope is.
     std::uniform_real_distribution<float> feature(-0.1f, 0.1f);
     std::uniform_real_distribution<float> output(-0.05f, 0.05f);
-    for (std::size_t i = FEATURE_WEIGHTS; i < FEATURE_BIAS; ++i) weights[i] = feature(random);
-    for (std::size_t i = FEATURE_BIAS; i < OUTPUT_WEIGHTS; ++i) weights[i] = 0.5f;
-    for (std::size_t i = OUTPUT_WEIGHTS; i < OUTPUT_BIAS; ++i) weights[i] = output(random);
-    for (std::size_t i = OUTPUT_BIAS; i < PARAMETERS; ++i) weights[i] = 0.0f;
+    for (std::size_t i = layout.featureWeights; i < layout.featureBias; ++i) weights[i] = feature(random);
+    for (std::size_t i = layout.featureBias; i < layout.outputWeights; ++i) weights[i] = 0.5f;
+    for (std::size_t i = layout.outputWeights; i < layout.outputBias; ++i) weights[i] = output(random);
+    for (std::size_t i = layout.outputBias; i < layout.parameters; ++i) weights[i] = 0.0f;
 }
 
 void accumulate(const FloatNetwork& network, const std::uint16_t* features, int count, float* hidden) {
-    std::copy_n(network.featureBias(), NETWORK_HIDDEN, hidden);
+    const int width = network.shape.hidden;
+    std::copy_n(network.featureBias(), width, hidden);
     for (int i = 0; i < count; ++i) {
         const float* row = network.featureRow(features[i]);
-        for (int j = 0; j < NETWORK_HIDDEN; ++j) hidden[j] += row[j];
+        for (int j = 0; j < width; ++j) hidden[j] += row[j];
     }
 }
 
 float FloatNetwork::output(const NetworkInputs& inputs) const {
-    float us[NETWORK_HIDDEN];
-    float them[NETWORK_HIDDEN];
+    const int width = shape.hidden;
+    float us[NETWORK_MAX_HIDDEN];
+    float them[NETWORK_MAX_HIDDEN];
     accumulate(*this, inputs.us, inputs.count, us);
     accumulate(*this, inputs.them, inputs.count, them);
     const float* row = outputRow(inputs.bucket);
     float sum = 0;
-    for (int j = 0; j < NETWORK_HIDDEN; ++j) {
+    for (int j = 0; j < width; ++j) {
         const float a = std::clamp(us[j], 0.0f, 1.0f);
         const float b = std::clamp(them[j], 0.0f, 1.0f);
-        sum += a * a * row[j] + b * b * row[NETWORK_HIDDEN + j];
+        sum += a * a * row[j] + b * b * row[width + j];
     }
     return sum + outputBias(inputs.bucket);
 }
 
-float FloatNetwork::evaluate(const TrainingRecord& record) const { return output(inputsOf(record)) * NETWORK_SCALE; }
+float FloatNetwork::evaluate(const TrainingRecord& record) const { return output(inputs(record)) * NETWORK_SCALE; }
 
 float FloatNetwork::evaluate(const Board& board) const { return evaluate(packRecord(board, 0, RESULT_DRAW, 1)); }
 
 void FloatNetwork::clip() {
-    for (std::size_t i = 0; i < PARAMETERS; ++i) weights[i] = clipWeight(i, weights[i]);
+    for (std::size_t i = 0; i < layout.parameters; ++i) weights[i] = std::clamp(weights[i], -clipOf(i), clipOf(i));
 }
 
 FloatNetwork FloatNetwork::onFileGrid() const {
     FloatNetwork rounded = *this;
-    for (std::size_t i = 0; i < PARAMETERS; ++i) {
-        const double scale = i < OUTPUT_WEIGHTS ? NETWORK_QA : i < OUTPUT_BIAS ? NETWORK_QB : NETWORK_QA * NETWORK_QB;
+    for (std::size_t i = 0; i < layout.parameters; ++i) {
+        const double scale = i < layout.outputWeights ? NETWORK_QA
+                             : i < layout.outputBias  ? NETWORK_QB
+                                                      : NETWORK_QA * NETWORK_QB;
         rounded.weights[i] = static_cast<float>(std::round(static_cast<double>(weights[i]) * scale) / scale);
     }
     return rounded;
 }
 
 std::vector<unsigned char> quantiseNetwork(const FloatNetwork& network) {
-    auto quantised = std::make_unique<Network>();
+    auto quantised = std::make_unique<Network>(network.shape);
     const auto& w = network.weights;
-    for (int input = 0; input < NETWORK_INPUTS; ++input)
-        for (int unit = 0; unit < NETWORK_HIDDEN; ++unit)
-            quantised->featureWeights[input][unit] =
-                toInt16(w[FEATURE_WEIGHTS + std::size_t(input) * NETWORK_HIDDEN + unit], NETWORK_QA);
-    for (int unit = 0; unit < NETWORK_HIDDEN; ++unit)
-        quantised->featureBias[unit] = toInt16(network.featureBias()[unit], NETWORK_QA);
-    for (int bucket = 0; bucket < NETWORK_BUCKETS; ++bucket) {
-        for (int unit = 0; unit < 2 * NETWORK_HIDDEN; ++unit)
-            quantised->outputWeights[bucket][unit] = toInt16(network.outputRow(bucket)[unit], NETWORK_QB);
-        quantised->outputBias[bucket] = static_cast<std::int32_t>(
+    const auto& layout = network.layout;
+    for (std::size_t i = layout.featureWeights; i < layout.featureBias; ++i)
+        quantised->featureWeights[i] = toInt16(w[i], NETWORK_QA);
+    for (std::size_t i = layout.featureBias; i < layout.outputWeights; ++i)
+        quantised->featureBias[i - layout.featureBias] = toInt16(w[i], NETWORK_QA);
+    for (std::size_t i = layout.outputWeights; i < layout.outputBias; ++i)
+        quantised->outputWeights[i - layout.outputWeights] = toInt16(w[i], NETWORK_QB);
+    for (int bucket = 0; bucket < network.shape.outputBuckets; ++bucket)
+        quantised->outputBias[std::size_t(bucket)] = static_cast<std::int32_t>(
             std::lround(static_cast<double>(network.outputBias(bucket)) * NETWORK_QA * NETWORK_QB));
-    }
     return networkBytes(*quantised);
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 
 // The trainer's network: the learned evaluation of eval/nnue/format.h in
-// floats, its weights unscaled and the activation's clamp at 1. Its output
+// floats, of any shape the format has, its weights unscaled and the
+// activation's clamp at 1. Its output
 // times NETWORK_SCALE is the value in centipawns for the side to move, which
 // the engine's integer network reproduces within rounding from the export.
 //
@@ -19,28 +20,23 @@
 #include "eval/nnue/format.h"
 #include "training_record.h"
 
-namespace network_layout {
-inline constexpr std::size_t FEATURE_WEIGHTS = 0;
-inline constexpr std::size_t FEATURE_BIAS = FEATURE_WEIGHTS + std::size_t{NETWORK_INPUTS} * NETWORK_HIDDEN;
-inline constexpr std::size_t OUTPUT_WEIGHTS = FEATURE_BIAS + NETWORK_HIDDEN;
-inline constexpr std::size_t OUTPUT_BIAS = OUTPUT_WEIGHTS + std::size_t{NETWORK_BUCKETS} * 2 * NETWORK_HIDDEN;
-inline constexpr std::size_t PARAMETERS = OUTPUT_BIAS + NETWORK_BUCKETS;
-} // namespace network_layout
+// Where each part of the weights starts in the one array, for a shape.
+struct NetworkLayout {
+    explicit NetworkLayout(const NetworkShape& shape)
+        : featureBias(std::size_t(shape.inputs()) * shape.hidden), outputWeights(featureBias + shape.hidden),
+          outputBias(outputWeights + std::size_t(shape.outputBuckets) * 2 * shape.hidden),
+          parameters(outputBias + shape.outputBuckets) {}
+    std::size_t featureWeights = 0;
+    std::size_t featureBias;
+    std::size_t outputWeights;
+    std::size_t outputBias;
+    std::size_t parameters;
+};
 
 // The weights are clipped to what the export can hold: a feature weight
-// times QA within int16, and an output weight small enough that the
-// engine's 16-bit product of an activation and a weight cannot overflow.
+// times QA and an output weight times QB within int16.
 inline constexpr float MAX_FEATURE_WEIGHT = 32767.0f / NETWORK_QA - 1.0f;
-inline constexpr float MAX_OUTPUT_WEIGHT = static_cast<float>(NETWORK_OUTPUT_WEIGHT_LIMIT) / NETWORK_QB;
-
-// The weight at `index` of the layout within its clip (the output biases,
-// 32-bit in the file, have none).
-inline float clipWeight(std::size_t index, float weight) {
-    const float limit = index < network_layout::OUTPUT_WEIGHTS ? MAX_FEATURE_WEIGHT
-                        : index < network_layout::OUTPUT_BIAS  ? MAX_OUTPUT_WEIGHT
-                                                               : 1e30f;
-    return weight < -limit ? -limit : weight > limit ? limit : weight;
-}
+inline constexpr float MAX_OUTPUT_WEIGHT = 32767.0f / NETWORK_QB;
 
 // The inputs a position gives: both perspectives' active features and the
 // output bucket.
@@ -51,16 +47,26 @@ struct NetworkInputs {
     std::uint16_t them[32];
 };
 
-NetworkInputs inputsOf(const TrainingRecord& record);
+NetworkInputs inputsOf(const NetworkShape& shape, const TrainingRecord& record);
 
 struct FloatNetwork {
-    std::vector<float> weights = std::vector<float>(network_layout::PARAMETERS, 0.0f);
+    explicit FloatNetwork(const NetworkShape& shape = NetworkShape{});
 
+    NetworkShape shape;
+    NetworkLayout layout;
+    std::vector<float> weights;
+
+    // The clip of the weight at `index` of the layout (the output biases,
+    // 32-bit in the file, have none).
+    float clipOf(std::size_t index) const {
+        return index < layout.outputWeights ? MAX_FEATURE_WEIGHT : index < layout.outputBias ? MAX_OUTPUT_WEIGHT : 1e30f;
+    }
     // Small random weights: hidden units that start inside the clamp's
     // slope, outputs near 0.
     void initialise(std::uint64_t seed);
     // The output before the scale: the value is this times NETWORK_SCALE.
     float output(const NetworkInputs& inputs) const;
+    NetworkInputs inputs(const TrainingRecord& record) const { return inputsOf(shape, record); }
     // Centipawns for the side to move.
     float evaluate(const TrainingRecord& record) const;
     float evaluate(const Board& board) const;
@@ -69,23 +75,23 @@ struct FloatNetwork {
     // The net the integer file holds, in floats: every weight rounded to a
     // step of its scale. Its values are the engine's up to the engine's one
     // division, while the unrounded net's differ from them by the rounding
-    // of the output weights (1/QB a step), a few centipawns on a trained net.
+    // of the weights, a few centipawns on a trained net.
     FloatNetwork onFileGrid() const;
 
     const float* featureRow(int feature) const {
-        return weights.data() + network_layout::FEATURE_WEIGHTS + std::size_t(feature) * NETWORK_HIDDEN;
+        return weights.data() + layout.featureWeights + std::size_t(feature) * shape.hidden;
     }
-    const float* featureBias() const { return weights.data() + network_layout::FEATURE_BIAS; }
+    const float* featureBias() const { return weights.data() + layout.featureBias; }
     // The bucket's output weights: the side to move's half, then the other's.
     const float* outputRow(int bucket) const {
-        return weights.data() + network_layout::OUTPUT_WEIGHTS + std::size_t(bucket) * 2 * NETWORK_HIDDEN;
+        return weights.data() + layout.outputWeights + std::size_t(bucket) * 2 * shape.hidden;
     }
-    float outputBias(int bucket) const { return weights[network_layout::OUTPUT_BIAS + std::size_t(bucket)]; }
+    float outputBias(int bucket) const { return weights[layout.outputBias + std::size_t(bucket)]; }
 };
 
 // The accumulator of one perspective, before the activation.
 void accumulate(const FloatNetwork& network, const std::uint16_t* features, int count, float* hidden);
 
-// The integer file the engine reads, NETWORK_FILE_BYTES long.
+// The integer file the engine reads, networkFileBytes(shape) long.
 std::vector<unsigned char> quantiseNetwork(const FloatNetwork& network);
 bool exportNetwork(const FloatNetwork& network, const std::string& path);

@@ -4,11 +4,10 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <numeric>
 #include <random>
 
 #include "whole_file.h"
-
-using namespace network_layout;
 
 namespace {
 
@@ -17,7 +16,7 @@ constexpr float ADAM_BETA2 = 0.999f;
 constexpr float ADAM_EPSILON = 1e-8f;
 
 constexpr char CHECKPOINT_MAGIC[4] = {'Q', 'V', 'T', 'C'};
-constexpr std::uint32_t CHECKPOINT_VERSION = 1;
+constexpr std::uint32_t CHECKPOINT_VERSION = 2;
 
 struct CheckpointHeader {
     char magic[4];
@@ -27,15 +26,12 @@ struct CheckpointHeader {
     std::uint64_t steps;
     double trainLoss;
     double validationLoss;
+    std::int32_t hidden;
+    std::int32_t kingBuckets;
+    std::int32_t mirrored;
+    std::int32_t outputBuckets;
+    std::uint8_t kingBucketOf[64];
 };
-
-// The update walks the weights in blocks of a feature row: the rows a
-// thread's positions touched are the blocks with a gradient from it.
-constexpr std::size_t BLOCK = NETWORK_HIDDEN;
-constexpr std::size_t FEATURE_ROWS = FEATURE_BIAS / BLOCK;
-constexpr std::size_t BLOCKS = (PARAMETERS + BLOCK - 1) / BLOCK;
-static_assert(FEATURE_BIAS % BLOCK == 0 && OUTPUT_WEIGHTS % BLOCK == 0 && OUTPUT_BIAS % BLOCK == 0,
-              "every block lies within one part of the layout");
 
 float sigmoid(float x) { return 1.0f / (1.0f + std::exp(-x)); }
 
@@ -60,12 +56,13 @@ float trainingTarget(const TrainingRecord& record, double wdl) {
 }
 
 Trainer::Trainer(const TrainSettings& given, int threads)
-    : settings(given), pool(std::max(threads, 1)), moment(PARAMETERS, 0.0f), velocity(PARAMETERS, 0.0f) {
+    : network(given.shape), settings(given), pool(std::max(threads, 1)), moment(network.layout.parameters, 0.0f),
+      velocity(network.layout.parameters, 0.0f) {
     network.initialise(settings.seed);
     slices.resize(static_cast<std::size_t>(pool.size()));
     for (Slice& slice : slices) {
-        slice.gradient.assign(PARAMETERS, 0.0f);
-        slice.touched.assign(FEATURE_ROWS, 0);
+        slice.gradient.assign(network.layout.parameters, 0.0f);
+        slice.touched.assign(std::size_t(network.shape.inputs()), 0);
     }
 }
 
@@ -80,45 +77,47 @@ double Trainer::learningRate(int epoch) const {
 
 void Trainer::backward(const TrainingRecord* records, std::size_t count, Slice& slice) const {
     float* gradient = slice.gradient.data();
-    float us[NETWORK_HIDDEN], them[NETWORK_HIDDEN];
-    float gradUs[NETWORK_HIDDEN], gradThem[NETWORK_HIDDEN];
+    const int width = network.shape.hidden;
+    const NetworkLayout& layout = network.layout;
+    float us[NETWORK_MAX_HIDDEN], them[NETWORK_MAX_HIDDEN];
+    float gradUs[NETWORK_MAX_HIDDEN], gradThem[NETWORK_MAX_HIDDEN];
     for (std::size_t n = 0; n < count; ++n) {
         const TrainingRecord& record = records[n];
-        const NetworkInputs inputs = inputsOf(record);
+        const NetworkInputs inputs = network.inputs(record);
         accumulate(network, inputs.us, inputs.count, us);
         accumulate(network, inputs.them, inputs.count, them);
         const float* row = network.outputRow(inputs.bucket);
         float out = network.outputBias(inputs.bucket);
-        for (int j = 0; j < NETWORK_HIDDEN; ++j) {
+        for (int j = 0; j < width; ++j) {
             const float a = std::clamp(us[j], 0.0f, 1.0f);
             const float b = std::clamp(them[j], 0.0f, 1.0f);
-            out += a * a * row[j] + b * b * row[NETWORK_HIDDEN + j];
+            out += a * a * row[j] + b * b * row[width + j];
         }
         const float predicted = sigmoid(out);
         const float error = predicted - trainingTarget(record, settings.wdl);
         slice.loss += static_cast<double>(error) * error;
         const float g = 2.0f * error * predicted * (1.0f - predicted);
 
-        float* outputGradient = gradient + OUTPUT_WEIGHTS + std::size_t(inputs.bucket) * 2 * NETWORK_HIDDEN;
-        gradient[OUTPUT_BIAS + std::size_t(inputs.bucket)] += g;
-        for (int j = 0; j < NETWORK_HIDDEN; ++j) {
+        float* outputGradient = gradient + layout.outputWeights + std::size_t(inputs.bucket) * 2 * width;
+        gradient[layout.outputBias + std::size_t(inputs.bucket)] += g;
+        for (int j = 0; j < width; ++j) {
             const float a = std::clamp(us[j], 0.0f, 1.0f);
             const float b = std::clamp(them[j], 0.0f, 1.0f);
             outputGradient[j] += g * a * a;
-            outputGradient[NETWORK_HIDDEN + j] += g * b * b;
+            outputGradient[width + j] += g * b * b;
             // The activation's slope, 2a inside the clamp and 0 outside it.
             gradUs[j] = us[j] > 0.0f && us[j] < 1.0f ? g * row[j] * 2.0f * us[j] : 0.0f;
-            gradThem[j] = them[j] > 0.0f && them[j] < 1.0f ? g * row[NETWORK_HIDDEN + j] * 2.0f * them[j] : 0.0f;
+            gradThem[j] = them[j] > 0.0f && them[j] < 1.0f ? g * row[width + j] * 2.0f * them[j] : 0.0f;
         }
-        float* biasGradient = gradient + FEATURE_BIAS;
-        for (int j = 0; j < NETWORK_HIDDEN; ++j) biasGradient[j] += gradUs[j] + gradThem[j];
+        float* biasGradient = gradient + layout.featureBias;
+        for (int j = 0; j < width; ++j) biasGradient[j] += gradUs[j] + gradThem[j];
         for (int i = 0; i < inputs.count; ++i) {
             slice.touched[inputs.us[i]] = 1;
             slice.touched[inputs.them[i]] = 1;
-            float* rowUs = gradient + std::size_t(inputs.us[i]) * NETWORK_HIDDEN;
-            float* rowThem = gradient + std::size_t(inputs.them[i]) * NETWORK_HIDDEN;
-            for (int j = 0; j < NETWORK_HIDDEN; ++j) rowUs[j] += gradUs[j];
-            for (int j = 0; j < NETWORK_HIDDEN; ++j) rowThem[j] += gradThem[j];
+            float* rowUs = gradient + std::size_t(inputs.us[i]) * width;
+            float* rowThem = gradient + std::size_t(inputs.them[i]) * width;
+            for (int j = 0; j < width; ++j) rowUs[j] += gradUs[j];
+            for (int j = 0; j < width; ++j) rowThem[j] += gradThem[j];
         }
     }
 }
@@ -130,19 +129,25 @@ void Trainer::update(std::size_t firstBlock, std::size_t endBlock, std::size_t b
     const auto correction2 = static_cast<float>(1.0 - std::pow(ADAM_BETA2, t));
     const auto lr = static_cast<float>(rate);
     const auto decay = static_cast<float>(rate * settings.weightDecay);
-    float gradient[BLOCK];
+    // The update walks the weights in blocks of a feature row: the rows a
+    // thread's positions touched are the blocks with a gradient from it.
+    // Every block lies within one part of the layout.
+    const auto rowSize = std::size_t(network.shape.hidden);
+    const auto featureRows = std::size_t(network.shape.inputs());
+    const std::size_t parameters = network.layout.parameters;
+    float gradient[NETWORK_MAX_HIDDEN];
     for (std::size_t block = firstBlock; block < endBlock; ++block) {
-        const std::size_t begin = block * BLOCK;
-        const std::size_t size = std::min(BLOCK, PARAMETERS - begin);
+        const std::size_t begin = block * rowSize;
+        const std::size_t size = std::min(rowSize, parameters - begin);
         std::fill_n(gradient, size, 0.0f);
         for (Slice& slice : slices) {
-            if (block < FEATURE_ROWS && !slice.touched[block]) continue;
+            if (block < featureRows && !slice.touched[block]) continue;
             float* part = slice.gradient.data() + begin;
             for (std::size_t k = 0; k < size; ++k) gradient[k] += part[k];
             std::fill_n(part, size, 0.0f);
         }
         // A block lies within one part of the layout, so one clip holds for it.
-        const float limit = clipWeight(begin, 1e30f);
+        const float limit = network.clipOf(begin);
         float* w = network.weights.data() + begin;
         float* m = moment.data() + begin;
         float* v = velocity.data() + begin;
@@ -156,12 +161,20 @@ void Trainer::update(std::size_t firstBlock, std::size_t endBlock, std::size_t b
     }
 }
 
-double Trainer::trainEpoch(std::vector<TrainingRecord>& records) {
+double Trainer::trainEpoch(const std::vector<TrainingRecord>& records) {
     const int epoch = epochsDone + 1;
+    // The epoch's order is a shuffle of the records as given, made from the
+    // seed and the epoch's number alone: a run resumed from a checkpoint
+    // goes on as the run would have.
+    order.resize(records.size());
+    std::iota(order.begin(), order.end(), std::uint32_t{0});
     std::mt19937_64 random(mix(settings.seed ^ mix(static_cast<std::uint64_t>(epoch))));
-    std::shuffle(records.begin(), records.end(), random);
+    std::shuffle(order.begin(), order.end(), random);
+    batchRecords.resize(std::min(settings.batch, records.size()));
     const double rate = learningRate(epoch);
     const int parts = pool.size();
+    const std::size_t blocks = (network.layout.parameters + std::size_t(network.shape.hidden) - 1) /
+                               std::size_t(network.shape.hidden);
     double lossSum = 0;
     std::size_t seen = 0;
     for (std::size_t first = 0; first < records.size(); first += settings.batch) {
@@ -170,10 +183,11 @@ double Trainer::trainEpoch(std::vector<TrainingRecord>& records) {
         pool.run([&](int index) {
             const std::size_t begin = sliceStart(count, parts, index);
             const std::size_t end = sliceStart(count, parts, index + 1);
-            backward(records.data() + first + begin, end - begin, slices[std::size_t(index)]);
+            for (std::size_t k = begin; k < end; ++k) batchRecords[k] = records[order[first + k]];
+            backward(batchRecords.data() + begin, end - begin, slices[std::size_t(index)]);
         });
         pool.run([&](int index) {
-            update(sliceStart(BLOCKS, parts, index), sliceStart(BLOCKS, parts, index + 1), count, rate);
+            update(sliceStart(blocks, parts, index), sliceStart(blocks, parts, index + 1), count, rate);
         });
         for (Slice& slice : slices) {
             std::fill(slice.touched.begin(), slice.touched.end(), std::uint8_t{0});
@@ -193,7 +207,7 @@ double Trainer::loss(const std::vector<TrainingRecord>& records) {
         double sum = 0;
         for (std::size_t n = sliceStart(records.size(), parts, index); n < sliceStart(records.size(), parts, index + 1);
              ++n) {
-            const float error = sigmoid(network.output(inputsOf(records[n]))) - trainingTarget(records[n], settings.wdl);
+            const float error = sigmoid(network.output(network.inputs(records[n]))) - trainingTarget(records[n], settings.wdl);
             sum += static_cast<double>(error) * error;
         }
         sums[std::size_t(index)] = sum;
@@ -204,15 +218,21 @@ double Trainer::loss(const std::vector<TrainingRecord>& records) {
 }
 
 bool Trainer::saveCheckpoint(const std::string& path, double trainLoss, double validationLoss) const {
+    const std::size_t parameters = network.layout.parameters;
     CheckpointHeader header{};
     std::memcpy(header.magic, CHECKPOINT_MAGIC, sizeof header.magic);
     header.version = CHECKPOINT_VERSION;
-    header.parameters = PARAMETERS;
+    header.parameters = parameters;
     header.epochsDone = epochsDone;
     header.steps = steps;
     header.trainLoss = trainLoss;
     header.validationLoss = validationLoss;
-    std::vector<unsigned char> bytes(sizeof header + 3 * PARAMETERS * sizeof(float));
+    header.hidden = network.shape.hidden;
+    header.kingBuckets = network.shape.kingBuckets;
+    header.mirrored = network.shape.mirrored ? 1 : 0;
+    header.outputBuckets = network.shape.outputBuckets;
+    std::memcpy(header.kingBucketOf, network.shape.kingBucketOf, sizeof header.kingBucketOf);
+    std::vector<unsigned char> bytes(sizeof header + 3 * parameters * sizeof(float));
     std::memcpy(bytes.data(), &header, sizeof header);
     std::size_t at = sizeof header;
     for (const std::vector<float>* part : {&network.weights, &moment, &velocity}) {
@@ -228,11 +248,25 @@ bool Trainer::loadCheckpoint(const std::string& path, std::string& error) {
         error = path + ": cannot open";
         return false;
     }
+    const std::size_t parameters = network.layout.parameters;
     CheckpointHeader header{};
     bool ok = std::fread(&header, sizeof header, 1, file) == 1 &&
               std::memcmp(header.magic, CHECKPOINT_MAGIC, sizeof header.magic) == 0 &&
-              header.version == CHECKPOINT_VERSION && header.parameters == PARAMETERS;
-    std::vector<float> weights(PARAMETERS), m(PARAMETERS), v(PARAMETERS);
+              header.version == CHECKPOINT_VERSION;
+    NetworkShape shape;
+    shape.hidden = header.hidden;
+    shape.kingBuckets = header.kingBuckets;
+    shape.mirrored = header.mirrored != 0;
+    shape.outputBuckets = header.outputBuckets;
+    std::memcpy(shape.kingBucketOf, header.kingBucketOf, sizeof shape.kingBucketOf);
+    if (ok && (!(shape == network.shape) || header.parameters != parameters)) {
+        std::fclose(file);
+        error = path + ": a checkpoint of another shape (hidden " + std::to_string(shape.hidden) + ", " +
+                std::to_string(shape.kingBuckets) + " king buckets, " + std::to_string(shape.outputBuckets) +
+                " output buckets)";
+        return false;
+    }
+    std::vector<float> weights(parameters), m(parameters), v(parameters);
     for (std::vector<float>* part : {&weights, &m, &v})
         ok = ok && std::fread(part->data(), sizeof(float), part->size(), file) == part->size();
     ok = ok && std::fgetc(file) == EOF;

@@ -29,6 +29,8 @@ struct TrainSettings {
     // from the rate down to a hundredth of it over the epochs.
     LrSchedule schedule = LrSchedule::STEP;
     std::uint64_t seed = 1;
+    // The network trained.
+    NetworkShape shape;
 };
 
 // What a record is trained towards, in [0, 1].
@@ -40,14 +42,15 @@ public:
 
     // The rate of epoch `epoch` (counted from 1).
     double learningRate(int epoch) const;
-    // One epoch over the records, which it shuffles; the mean loss of its batches.
-    double trainEpoch(std::vector<TrainingRecord>& records);
+    // One epoch over the records in an order of its own, shuffled from
+    // theirs; the mean loss of its batches.
+    double trainEpoch(const std::vector<TrainingRecord>& records);
     // The mean loss over the records, the weights left alone.
     double loss(const std::vector<TrainingRecord>& records);
 
-    // The weights, the optimizer's moments and the epochs done, with the
-    // epoch's losses for the record; resuming from it trains on as if the
-    // run had not stopped.
+    // The shape, the weights, the optimizer's moments and the epochs done,
+    // with the epoch's losses for the record; resuming from it trains on as
+    // if the run had not stopped. A checkpoint of another shape is refused.
     bool saveCheckpoint(const std::string& path, double trainLoss, double validationLoss) const;
     bool loadCheckpoint(const std::string& path, std::string& error);
 
@@ -72,4 +75,7 @@ private:
     std::vector<Slice> slices;
     std::vector<float> moment;
     std::vector<float> velocity;
+    // The epoch's order of the records, and the batch's records in it.
+    std::vector<std::uint32_t> order;
+    std::vector<TrainingRecord> batchRecords;
 };

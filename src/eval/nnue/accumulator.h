@@ -19,9 +19,17 @@
 inline constexpr int ACCUMULATOR_PLIES = 132;
 
 struct Accumulator {
-    // values[c]: the hidden layer from c's perspective.
-    alignas(64) std::int16_t values[COLOR_COUNT][NETWORK_HIDDEN];
+    // values[c]: the hidden layer from c's perspective (its first `hidden`
+    // values).
+    alignas(64) std::int16_t values[COLOR_COUNT][NETWORK_MAX_HIDDEN];
 };
+
+// How each perspective sees the position with these piece sets: by its own
+// king's square.
+struct PerspectiveViews {
+    FeatureView of[COLOR_COUNT];
+};
+PerspectiveViews viewsOf(const NetworkShape& shape, const Bitboard* pieces);
 
 // What a move changed on the board: the pieces that left squares and the
 // pieces that arrived on squares. Four each cover every move of chess and
@@ -55,9 +63,33 @@ inline constexpr std::int32_t NETWORK_VALUE_LIMIT = 30000;
 std::int32_t networkValue(const Network& network, const NetworkKernels& kernels, const Accumulator& accumulator,
                           const Board& board);
 
+// The hidden layer of each perspective and king view as last computed, with
+// the piece sets it was computed for: a perspective whose king changes its
+// view (another bucket, or across the mirror) takes the entry of its new
+// view and adds and subtracts only the pieces that differ from that entry's,
+// a few where a king goes back and forth, instead of every piece.
+class RefreshCache {
+public:
+    // Every entry the bias of the network and no piece, unless the cache
+    // was made for this network already.
+    void prepare(const Network& network);
+    // `out` = the perspective's hidden layer for the piece sets, seen so.
+    void refresh(const Network& network, const NetworkKernels& kernels, const Bitboard* pieces, Color perspective,
+                 const FeatureView& view, std::int16_t* out);
+
+private:
+    struct Entry {
+        alignas(64) std::int16_t values[NETWORK_MAX_HIDDEN];
+        Bitboard pieces[PIECE_COUNT - 1];
+    };
+    std::uint64_t networkId = 0;
+    // By perspective, king bucket and whether the board is mirrored.
+    Entry entries[COLOR_COUNT][NETWORK_MAX_KING_BUCKETS][2];
+};
+
 class AccumulatorStack {
 public:
-    // The root of a line: the only slot, computed from scratch.
+    // The root of a line: the only slot, computed from the refresh cache.
     void reset(const Network& network, const NetworkKernels& kernels, const Board& board);
     // The board has just made a move or a null move.
     void push(const Board& board) {
@@ -65,6 +97,7 @@ public:
         Slot& slot = slots[++top];
         slot.changes = changesBetween(slots[top - 1].pieces, board.pieceBitboards);
         for (Piece p = WHITE_PAWN; p <= BLACK_KING; ++p) slot.pieces[p] = board.pieceBitboards[p];
+        slot.views = viewsOf(network->shape, slot.pieces);
         slot.computed = false;
     }
     void pop() {
@@ -82,12 +115,14 @@ private:
         Accumulator accumulator;
         Bitboard pieces[PIECE_COUNT - 1];
         PieceChanges changes;
+        PerspectiveViews views;
         bool computed;
     };
-    void update(const Slot& from, Slot& to) const;
+    void update(const Slot& from, Slot& to);
 
     const Network* network = nullptr;
     const NetworkKernels* kernels = nullptr;
     int top = 0;
     Slot slots[ACCUMULATOR_PLIES];
+    RefreshCache cache;
 };

@@ -133,6 +133,10 @@ bool StrongSearch::isRepetition(const Board& board, std::int32_t ply) const {
     // Only the entries the history ring still holds can be compared, and
     // none before the last capture or pawn move can equal the current key.
     const int oldest = std::max({1, counter - (KEY_HISTORY_SIZE - 1), counter - board.pliesSinceIrreversible});
+    // The first position after the pawn move counts as the game counts it:
+    // after a double step that no pawn could take its key differs from the
+    // same position's later ones by the en passant term alone.
+    const int afterPawnMove = counter - board.pliesSinceIrreversible;
     int repeats = 0;
     for (int i = counter - 2; i >= oldest; i -= 2) {
         // The position i stands at this ply of the line; a null move between
@@ -140,7 +144,7 @@ bool StrongSearch::isRepetition(const Board& board, std::int32_t ply) const {
         const int at = ply - (counter - i);
         if (at + 1 >= 0 && frames[at + 1].movedPiece == EMPTY) break;
         if (at >= 0 && frames[at].movedPiece == EMPTY) break;
-        if (board.historyAt(i) != board.key) continue;
+        if (board.historyAt(i) != board.key && !(i == afterPawnMove && isAfterAnIdleDoubleStep(board))) continue;
         // Inside the tree a side that can repeat can repeat again: the first
         // recurrence is the draw. The game's own positions need the third.
         if (at > 0) return true;
@@ -357,10 +361,10 @@ std::int32_t StrongSearch::iterate(const Board& position, const SearchLimits& li
     // The root's static evaluation, for the "improving" test two plies down.
     const bool rootInCheck = board.isAttacked(board.sideToMove, KING);
     const std::int32_t rootEval = evaluator.evaluateInSearch(board);
-    frames[0].staticEval = rootInCheck ? matedAt(0) : correctedEval(board, rootEval);
+    frames[0].staticEval = rootInCheck ? matedAt(0) : correctedEval(board, dampedEval(board, rootEval));
     // The answer of last resort: the first move in that order, scored by the evaluation.
     bestMove = rootMoves[0].move;
-    bestScore = rootEval;
+    bestScore = dampedEval(board, rootEval);
     bestDepth = 1;
     bestPv.size = 1;
     bestPv.moves[0] = bestMove;
@@ -472,9 +476,10 @@ std::int32_t StrongSearch::iterate(const Board& position, const SearchLimits& li
         previousCount = lineCount;
         if (limits.limitStrength) keepStrengthLines();
         // The root's own entry: a later search of this position (the next
-        // "go" of an analysis, a missed ponder) tries this move first.
-        table.store(board.getKey(), bestScore, rootInCheck ? 0 : frames[0].staticEval, bestMove, rootDepth,
-                    BOUND_EXACT, 0);
+        // "go" of an analysis, a missed ponder) tries this move first. It
+        // keeps the evaluation as every node's entry does, before the
+        // damping and the correction that a probe applies.
+        table.store(board.getKey(), bestScore, rootInCheck ? 0 : rootEval, bestMove, rootDepth, BOUND_EXACT, 0);
         if (uciOutput) {
             writeLineSet(nullptr, "");
             bestLineWritten = true;
@@ -572,6 +577,10 @@ std::int32_t StrongSearch::rootSearch(Board& board, std::int32_t depth, std::int
     return best;
 }
 
+std::int32_t StrongSearch::dampedEval(const Board& board, std::int32_t raw) const {
+    return fiftyMoveDamping ? evaluator.withFiftyMoveDamping(board, raw) : raw;
+}
+
 std::int32_t StrongSearch::correctedEval(const Board& board, std::int32_t raw) const {
     // A corrected evaluation is still no mate.
     // Nor a table win.
@@ -613,7 +622,7 @@ std::int32_t StrongSearch::search(Board& board, std::int32_t alpha, std::int32_t
 
     // 3. Repetition and fifty-move draws; the deepest ply gives the evaluation.
     if (board.halfMoveClock > 99 || isRepetition(board, ply)) return ruleDrawScore(board, ply - 1);
-    if (ply >= MAX_PLY) return evaluator.evaluateInSearch(board);
+    if (ply >= MAX_PLY) return dampedEval(board, evaluator.evaluateInSearch(board));
 
     // 4. Mate distance pruning: no line from here can beat a mate already
     //    found nearer the root.
@@ -649,16 +658,19 @@ std::int32_t StrongSearch::search(Board& board, std::int32_t alpha, std::int32_t
     const bool inCheck = legality.inCheck();
     const Color side = board.sideToMove;
 
-    // 6. The static evaluation, corrected by what searches of this pawn
-    //    structure found, and whether it improved on the side's last one.
-    //    The table keeps the evaluation as it was.
+    // 6. The static evaluation, damped by the fifty-move counter, corrected
+    //    by what searches of this pawn structure found, and whether it
+    //    improved on the side's last one. The table keeps the evaluation as
+    //    it was, which the counter has no part in.
     std::int32_t rawEval = 0;
+    std::int32_t dampedRaw = 0;
     std::int32_t eval;
     if (inCheck) {
         eval = matedAt(ply);
     } else {
         rawEval = hit.found ? hit.staticEval : evaluator.evaluateInSearch(board);
-        eval = correctedEval(board, rawEval);
+        dampedRaw = dampedEval(board, rawEval);
+        eval = correctedEval(board, dampedRaw);
     }
     frames[ply].staticEval = eval;
     const std::int32_t lineDoubleExtensions = frames[ply - 1].doubleExtensions;
@@ -861,7 +873,7 @@ std::int32_t StrongSearch::search(Board& board, std::int32_t alpha, std::int32_t
     const StrongBound bound = boundFor(best, originalAlpha, beta);
     if (!inCheck && !isMateScore(best) && (bestMoveHere.isEmpty() || !isNoisy(board, bestMoveHere)) &&
         !(bound == BOUND_LOWER && best <= eval) && !(bound == BOUND_UPPER && best >= eval))
-        history.correction.update(board, best - rawEval, depth);
+        history.correction.update(board, best - dampedRaw, depth);
 
     table.store(key, best, inCheck ? 0 : rawEval, bestMoveHere, depth, bound, ply);
     return best;
@@ -874,7 +886,7 @@ std::int32_t StrongSearch::quiescence(Board& board, std::int32_t alpha, std::int
     seldepth = std::max(seldepth, ply);
     if (shouldStop()) return 0;
     if (board.halfMoveClock > 99 || isRepetition(board, ply)) return ruleDrawScore(board, ply - 1);
-    if (ply >= MAX_PLY) return evaluator.evaluateInSearch(board);
+    if (ply >= MAX_PLY) return dampedEval(board, evaluator.evaluateInSearch(board));
 
     const bool pvNode = beta - alpha > 1;
     const Key key = board.getKey();
@@ -890,7 +902,7 @@ std::int32_t StrongSearch::quiescence(Board& board, std::int32_t alpha, std::int
     std::int32_t eval = 0;
     if (!inCheck) {
         rawEval = hit.found ? hit.staticEval : evaluator.evaluateInSearch(board);
-        eval = correctedEval(board, rawEval);
+        eval = correctedEval(board, dampedEval(board, rawEval));
         best = eval;
         if (best >= beta) return best;
         alpha = std::max(alpha, best);

@@ -105,6 +105,10 @@ public:
     // Positions the endgame tables answered, the root's included.
     std::uint64_t tableHits = 0;
     bool uciOutput = true;
+    // Whether the static evaluations are damped by the fifty-move counter.
+    // A search that labels positions for a network leaves them undamped:
+    // the network sees no counter, so its values must not depend on one.
+    bool fiftyMoveDamping = true;
 
 private:
     struct RootMove {
@@ -155,6 +159,10 @@ private:
     // search has run a while; it marks the answer's own line as still to be
     // written.
     void writeBoundLine(std::int32_t depth, std::int32_t score, const char* bound, const PvLine& pv, int line);
+    // The evaluation `raw` (as the evaluator gives it and the table keeps
+    // it) damped by the board's fifty-move counter, unless this search
+    // leaves it undamped.
+    std::int32_t dampedEval(const Board& board, std::int32_t raw) const;
     // The static evaluation `raw` with the correction learned for the board's
     // pawn structure.
     std::int32_t correctedEval(const Board& board, std::int32_t raw) const;
