@@ -14,9 +14,10 @@
 // clear() forgets what it has cached (a new game, "Clear Hash").
 //
 // With a network in use (currentNetwork()) the score is the network's, with
-// the endgame rules that a network learns badly on top: the drawn material, the scaling of
-// a side ahead without pawns and the drive of a bare king to the edge (to
-// the bishop's corner with bishop and knight).
+// the endgame rules that a network learns badly on top: the drawn material,
+// the scaling of a side ahead without pawns and the drive of a bare king to
+// the edge (to the bishop's corner with bishop and knight). The fifty-move
+// damping is the search's to apply (withFiftyMoveDamping).
 //
 // Without one it is hand-crafted. Terms, each a (middlegame, endgame) pair
 // blended by the material phase: material and piece-square tables,
