@@ -2,7 +2,7 @@
 //               [--lr 0.001] [--wdl 0.3] [--schedule step|cosine]
 //               [--weight-decay 0.01] [--threads N] [--validation 0.01]
 //               [--seed S] [--resume CHECKPOINT] [--hidden 256]
-//               [--king-buckets 1] [--output-buckets 8]
+//               [--king-buckets 1] [--output-buckets 8] [--init NET|built-in]
 //
 // Trains the learned evaluation on the data generator's records, on the
 // processor's cores: all records in memory, a share held out for the
@@ -22,6 +22,7 @@
 #include "core/keys.h"
 #include "core/line_attacks.h"
 #include "core/random.h"
+#include "eval/nnue/network.h"
 #include "train/record_set.h"
 #include "train/trainer.h"
 #include "tool_arguments.h"
@@ -34,7 +35,7 @@ int usage(const std::string& error) {
                  "usage: quorvel-train --data FILE|DIR... --output DIR [--epochs N] [--batch N] [--lr X]\n"
                  "                     [--wdl X] [--schedule step|cosine] [--weight-decay X] [--threads N]\n"
                  "                     [--validation X] [--seed S] [--resume CHECKPOINT] [--hidden N]\n"
-                 "                     [--king-buckets N] [--output-buckets N]\n"
+                 "                     [--king-buckets N] [--output-buckets N] [--init NET|built-in]\n"
                  "  --epochs        passes over the data (default 30)\n"
                  "  --batch         positions a step (default 16384)\n"
                  "  --lr            AdamW's learning rate (default 0.001)\n"
@@ -49,7 +50,10 @@ int usage(const std::string& error) {
                  "  --king-buckets  inputs by the own king's square: 1, 2, 4, 8, 16 or 32 buckets,\n"
                  "                  the board mirrored from 2 on so that the king is on files e-h\n"
                  "                  (default 1)\n"
-                 "  --output-buckets outputs by the number of pieces, 1 to 32 (default 8)\n",
+                 "  --output-buckets outputs by the number of pieces, 1 to 32 (default 8)\n"
+                 "  --init          a net file, or the built-in net, to start from instead of random\n"
+                 "                  weights: as many output buckets, at most as many hidden units,\n"
+                 "                  one king bucket or this run's\n",
                  error.c_str());
     return 2;
 }
@@ -65,7 +69,7 @@ int main(int argc, char** argv) {
     std::string error;
     if (!args.parse(argc, argv,
                     {"output", "epochs", "batch", "lr", "wdl", "schedule", "weight-decay", "threads", "validation",
-                     "seed", "resume", "hidden", "king-buckets", "output-buckets"},
+                     "seed", "resume", "hidden", "king-buckets", "output-buckets", "init"},
                     {"data"}, {}, error))
         return usage(error);
     if (!args.has("data") || !args.has("output")) return usage("--data and --output are needed");
@@ -123,6 +127,21 @@ int main(int argc, char** argv) {
                  loaded.files, loaded.rejected, heldOut.size(), secondsSince(loadStart));
 
     Trainer trainer(settings, static_cast<int>(threads));
+    if (args.has("init") && !args.has("resume")) {
+        const std::string init = args.text("init", "");
+        std::string fault;
+        if (init == "built-in") {
+            useBuiltInNetwork();
+            if (!currentNetwork()) fault = "this build has no built-in net";
+        } else if (!useNetworkFile(init, fault)) {
+            fault = init + ": " + fault;
+        }
+        if (fault.empty() && !startFromNetwork(trainer.network, *currentNetwork(), fault)) fault = init + ": " + fault;
+        if (!fault.empty()) {
+            std::fprintf(stderr, "error: --init %s\n", fault.c_str());
+            return 1;
+        }
+    }
     if (args.has("resume") && !trainer.loadCheckpoint(args.text("resume", ""), error)) {
         std::fprintf(stderr, "error: %s\n", error.c_str());
         return 1;

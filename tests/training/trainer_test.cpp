@@ -248,6 +248,74 @@ TEST_F(TrainedNetworkTest, ACheckpointReloadsToTheSameNetAndTrainsOnAlike) {
     EXPECT_EQ(reloaded.epochsDone, trainer->epochsDone + 1);
 }
 
+// A run that starts from an exported net values positions as that net does:
+// at its own shape exactly, and wider or with king buckets (each bucket
+// taking the one bucket's rows, the new units silent) wherever no king
+// stands on files a-d, where the mirrored buckets see the board otherwise.
+TEST_F(TrainedNetworkTest, ARunStartedFromANetValuesPositionsAsThatNet) {
+    const std::vector<unsigned char> file = quantiseNetwork(trainer->network);
+    std::string error;
+    const auto source = readNetwork(file.data(), file.size(), error);
+    ASSERT_TRUE(source) << error;
+    const FloatNetwork onGrid = trainer->network.onFileGrid();
+
+    std::vector<TrainingRecord> kingsOnTheRight;
+    for (const TrainingRecord& record : materialSet(400, 31)) {
+        Piece pieces[32];
+        Square squares[32];
+        const int count = unpackPieces(record, pieces, squares);
+        bool right = true;
+        for (int i = 0; i < count; ++i)
+            if (pieces[i] != EMPTY && pieces[i] % 6 == KING && (squares[i] & 7) < 4) right = false;
+        if (right) kingsOnTheRight.push_back(record);
+    }
+    ASSERT_GT(kingsOnTheRight.size(), 20u);
+
+    struct Case {
+        int hidden, kingBuckets;
+    };
+    for (const Case c : {Case{256, 1}, Case{512, 1}, Case{512, 4}, Case{256, 32}}) {
+        SCOPED_TRACE(std::to_string(c.hidden) + " wide, " + std::to_string(c.kingBuckets) + " king buckets");
+        TrainSettings settings = smallSettings();
+        settings.shape.hidden = c.hidden;
+        ASSERT_TRUE(standardKingBuckets(c.kingBuckets, settings.shape));
+        Trainer started(settings, 1);
+        ASSERT_TRUE(startFromNetwork(started.network, *source, error)) << error;
+        for (const TrainingRecord& record : kingsOnTheRight)
+            EXPECT_NEAR(started.network.evaluate(record), onGrid.evaluate(record), 0.01) << recordToFen(record);
+        if (c.kingBuckets == 1) {
+            for (const TrainingRecord& record : materialSet(30, 32))
+                EXPECT_NEAR(started.network.evaluate(record), onGrid.evaluate(record), 0.01) << recordToFen(record);
+        }
+    }
+
+    // Shapes it cannot start: fewer hidden units, other output buckets,
+    // another king bucket layout. The network is left as it was.
+    TrainSettings wide = smallSettings();
+    wide.shape.hidden = 512;
+    ASSERT_TRUE(standardKingBuckets(4, wide.shape));
+    Trainer wideTrainer(wide, 1);
+    ASSERT_TRUE(startFromNetwork(wideTrainer.network, *source, error));
+    const std::vector<unsigned char> wideFile = quantiseNetwork(wideTrainer.network);
+    const auto wideSource = readNetwork(wideFile.data(), wideFile.size(), error);
+    ASSERT_TRUE(wideSource) << error;
+    TrainSettings narrow = smallSettings();
+    TrainSettings otherOutputs = smallSettings();
+    otherOutputs.shape.outputBuckets = 4;
+    TrainSettings otherBuckets = smallSettings();
+    otherBuckets.shape.hidden = 512;
+    ASSERT_TRUE(standardKingBuckets(8, otherBuckets.shape));
+    for (const auto& [settings, from] : {std::pair{narrow, wideSource.get()}, std::pair{otherOutputs, source.get()},
+                                         std::pair{otherBuckets, wideSource.get()}}) {
+        Trainer refused(settings, 1);
+        const std::vector<float> before = refused.network.weights;
+        error.clear();
+        EXPECT_FALSE(startFromNetwork(refused.network, *from, error));
+        EXPECT_NE(error.find("does not fit"), std::string::npos) << error;
+        EXPECT_TRUE(refused.network.weights == before);
+    }
+}
+
 // Each epoch's order comes from the records as given and the epoch's
 // number, not from the order the epoch before left.
 TEST(TrainerResumeTest, ARunResumedFromACheckpointEndsWithTheNetOfAStraightRun) {

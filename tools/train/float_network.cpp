@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <string>
 
 #include "whole_file.h"
 
@@ -93,6 +94,40 @@ FloatNetwork FloatNetwork::onFileGrid() const {
         rounded.weights[i] = static_cast<float>(std::round(static_cast<double>(weights[i]) * scale) / scale);
     }
     return rounded;
+}
+
+bool startFromNetwork(FloatNetwork& network, const Network& source, std::string& error) {
+    const NetworkShape& from = source.shape;
+    const NetworkShape& to = network.shape;
+    const bool bucketsFit = from.kingBuckets == 1 || (from.kingBuckets == to.kingBuckets && from.mirrored == to.mirrored &&
+                                                      std::equal(from.kingBucketOf, from.kingBucketOf + 64, to.kingBucketOf));
+    if (from.outputBuckets != to.outputBuckets || from.hidden > to.hidden || !bucketsFit) {
+        error = "the net to start from has " + std::to_string(from.hidden) + " hidden units, " +
+                std::to_string(from.kingBuckets) + " king buckets and " + std::to_string(from.outputBuckets) +
+                " output buckets: it does not fit this run's " + std::to_string(to.hidden) + ", " +
+                std::to_string(to.kingBuckets) + " and " + std::to_string(to.outputBuckets);
+        return false;
+    }
+    const int width = from.hidden;
+    for (int feature = 0; feature < to.inputs(); ++feature) {
+        const std::int16_t* row = source.featureRow(from.kingBuckets == 1 ? feature % NETWORK_INPUTS : feature);
+        float* target = network.weights.data() + network.layout.featureWeights + std::size_t(feature) * to.hidden;
+        for (int j = 0; j < width; ++j) target[j] = static_cast<float>(row[j]) / NETWORK_QA;
+    }
+    for (int j = 0; j < width; ++j)
+        network.weights[network.layout.featureBias + std::size_t(j)] = static_cast<float>(source.featureBias[j]) / NETWORK_QA;
+    for (int bucket = 0; bucket < to.outputBuckets; ++bucket) {
+        const std::int16_t* row = source.outputRow(bucket);
+        float* target = network.weights.data() + network.layout.outputWeights + std::size_t(bucket) * 2 * to.hidden;
+        std::fill_n(target, 2 * to.hidden, 0.0f);
+        for (int j = 0; j < width; ++j) {
+            target[j] = static_cast<float>(row[j]) / NETWORK_QB;
+            target[to.hidden + j] = static_cast<float>(row[width + j]) / NETWORK_QB;
+        }
+        network.weights[network.layout.outputBias + std::size_t(bucket)] =
+            static_cast<float>(static_cast<double>(source.outputBias[std::size_t(bucket)]) / (NETWORK_QA * NETWORK_QB));
+    }
+    return true;
 }
 
 std::vector<unsigned char> quantiseNetwork(const FloatNetwork& network) {

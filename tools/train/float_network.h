@@ -92,6 +92,16 @@ struct FloatNetwork {
 // The accumulator of one perspective, before the activation.
 void accumulate(const FloatNetwork& network, const std::uint16_t* features, int count, float* hidden);
 
+// Starts `network` from an engine net of the same output buckets and at
+// most its hidden width, so that a new run goes on from what an earlier net
+// learned (its data may be gone): each of its king buckets takes the rows of
+// the engine net's bucket (of its only one, when it has one; the mirrored
+// half then starts as the unmirrored net's view of the mirrored board), and
+// hidden units beyond the engine net's keep their random start with output
+// weights of 0, so that the values start as the engine net's. False, the
+// network left, when the shapes do not fit; `error` says why.
+bool startFromNetwork(FloatNetwork& network, const Network& source, std::string& error);
+
 // The integer file the engine reads, networkFileBytes(shape) long.
 std::vector<unsigned char> quantiseNetwork(const FloatNetwork& network);
 bool exportNetwork(const FloatNetwork& network, const std::string& path);
