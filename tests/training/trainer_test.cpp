@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <random>
 #include <string>
@@ -30,11 +31,13 @@ namespace {
 
 // Positions of random games, scored by material for the side to move, the
 // result going the material's way: a set a net can learn in a few epochs.
-std::vector<TrainingRecord> materialSet(std::size_t count, std::uint64_t seed) {
+// Records of random games, a game's in the order played as the generator
+// writes them; `games`, if given, gets each record's game.
+std::vector<TrainingRecord> materialSet(std::size_t count, std::uint64_t seed, std::vector<int>* games = nullptr) {
     static const int values[] = {100, 300, 300, 500, 900, 0};
     std::mt19937_64 random(seed);
     std::vector<TrainingRecord> records;
-    while (records.size() < count) {
+    for (int game = 0; records.size() < count; ++game) {
         Board board;
         board.setStartPosition();
         const int plies = 10 + static_cast<int>(random() % 70);
@@ -51,10 +54,13 @@ std::vector<TrainingRecord> materialSet(std::size_t count, std::uint64_t seed) {
                 material += (colorOf[piece] == board.sideToMove ? 1 : -1) * values[piece % 6];
             }
             const RecordResult result = material > 150 ? RESULT_WIN : material < -150 ? RESULT_LOSS : RESULT_DRAW;
-            if (ply % 3 == 0) records.push_back(packRecord(board, static_cast<std::int16_t>(material), result, 1));
+            if (ply % 3 != 0) continue;
+            records.push_back(packRecord(board, static_cast<std::int16_t>(material), result, ply / 2 + 1));
+            if (games) games->push_back(game);
         }
     }
     records.resize(count);
+    if (games) games->resize(count);
     return records;
 }
 
@@ -412,11 +418,45 @@ TEST(RecordSetTest, ADirectoryIsReadWholeAndRecordsThatAreNoPositionsAreLeftOut)
     EXPECT_EQ(loaded.records.size(), 600u);
     EXPECT_EQ(loaded.rejected, 2u);
 
-    const std::vector<TrainingRecord> heldOut = holdOut(loaded.records, 0.1, 3);
-    EXPECT_EQ(heldOut.size(), 60u);
-    EXPECT_EQ(loaded.records.size(), 540u);
     EXPECT_FALSE(loadRecords({(dir / "missing.bin").string()}, loaded, error));
     fs::remove_all(dir);
+}
+
+// The held-out share is made of whole games: a position of a game the net
+// trains on says little of how it values games it has not seen.
+TEST(RecordSetTest, WholeGamesAreHeldOut) {
+    std::vector<int> games;
+    std::vector<TrainingRecord> all = materialSet(3000, 4, &games);
+    // Each record carries its game in the byte the trainer does not read.
+    ASSERT_LT(games.back(), 256);
+    std::map<int, std::size_t> gameSize;
+    for (std::size_t i = 0; i < all.size(); ++i) {
+        all[i].reserved = static_cast<std::uint8_t>(games[i]);
+        ++gameSize[games[i]];
+    }
+    const auto bytes = [](const TrainingRecord& r) { return std::string(reinterpret_cast<const char*>(&r), sizeof r); };
+
+    for (const double share : {0.0, 0.01, 0.1, 0.5}) {
+        std::vector<TrainingRecord> records = all;
+        const std::vector<TrainingRecord> heldOut = holdOut(records, share, 3);
+        EXPECT_EQ(records.size() + heldOut.size(), all.size()) << share;
+        std::map<int, std::size_t> outOfGame;
+        for (const TrainingRecord& r : heldOut) ++outOfGame[r.reserved];
+        std::size_t largest = 0;
+        for (const auto& [game, count] : outOfGame) {
+            EXPECT_EQ(count, gameSize[game]) << "game " << game << " split at share " << share;
+            largest = std::max(largest, count);
+        }
+        const auto wanted = static_cast<std::size_t>(share * static_cast<double>(all.size()));
+        EXPECT_GE(heldOut.size(), wanted) << share;
+        EXPECT_LT(heldOut.size(), wanted + std::max<std::size_t>(largest, 1)) << share;
+
+        std::vector<TrainingRecord> again = all;
+        const std::vector<TrainingRecord> heldOutAgain = holdOut(again, share, 3);
+        EXPECT_TRUE(std::equal(heldOut.begin(), heldOut.end(), heldOutAgain.begin(), heldOutAgain.end(),
+                               [&](const TrainingRecord& a, const TrainingRecord& b) { return bytes(a) == bytes(b); }))
+            << "the same seed holds out other records at share " << share;
+    }
 }
 
 } // namespace

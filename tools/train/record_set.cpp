@@ -4,6 +4,7 @@
 #include <bit>
 #include <cstdio>
 #include <filesystem>
+#include <numeric>
 #include <random>
 #include <system_error>
 
@@ -74,10 +75,37 @@ bool loadRecords(const std::vector<std::string>& paths, LoadedRecords& loaded, s
 }
 
 std::vector<TrainingRecord> holdOut(std::vector<TrainingRecord>& records, double share, std::uint64_t seed) {
+    // The generator writes a game's records together, in the order they were
+    // played, so a game starts where the ply does not rise.
+    const auto ply = [](const TrainingRecord& record) { return 2 * record.fullMove + record.sideToMove; };
+    std::vector<std::size_t> starts;
+    for (std::size_t i = 0; i < records.size(); ++i)
+        if (i == 0 || ply(records[i]) <= ply(records[i - 1])) starts.push_back(i);
+    const std::size_t games = starts.size();
+    starts.push_back(records.size());
+
+    // Games in a random order until the share is reached.
     std::mt19937_64 random(seed);
+    std::vector<std::size_t> order(games);
+    std::iota(order.begin(), order.end(), std::size_t{0});
+    std::shuffle(order.begin(), order.end(), random);
+    const auto wanted = static_cast<std::size_t>(static_cast<double>(records.size()) * std::clamp(share, 0.0, 1.0));
+    std::vector<bool> out(games, false);
+    std::size_t taken = 0;
+    for (std::size_t k = 0; k < games && taken < wanted; ++k) {
+        out[order[k]] = true;
+        taken += starts[order[k] + 1] - starts[order[k]];
+    }
+
+    std::vector<TrainingRecord> heldOut;
+    heldOut.reserve(taken);
+    std::size_t kept = 0;
+    for (std::size_t game = 0; game < games; ++game)
+        for (std::size_t i = starts[game]; i < starts[game + 1]; ++i) {
+            if (out[game]) heldOut.push_back(records[i]);
+            else records[kept++] = records[i];
+        }
+    records.resize(kept);
     std::shuffle(records.begin(), records.end(), random);
-    const auto count = static_cast<std::size_t>(static_cast<double>(records.size()) * std::clamp(share, 0.0, 1.0));
-    std::vector<TrainingRecord> heldOut(records.end() - static_cast<std::ptrdiff_t>(count), records.end());
-    records.resize(records.size() - count);
     return heldOut;
 }

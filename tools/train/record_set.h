@@ -2,7 +2,7 @@
 
 // The trainer's data: every record of the files and directories given, in
 // memory (32 bytes a position), and a share of them held out to measure the
-// net on positions it was not trained on.
+// net on games it was not trained on.
 
 #include <cstdint>
 #include <string>
@@ -23,5 +23,7 @@ struct LoadedRecords {
 bool loadRecords(const std::vector<std::string>& paths, LoadedRecords& loaded, std::string& error);
 
 // Moves a random `share` of the records (the same for the same records and
-// seed) to the returned set.
+// seed) to the returned set, whole games at a time, and shuffles the rest.
+// Positions of one game are alike: a held-out position whose game is trained
+// on would show a net that learns its games by heart as a better one.
 std::vector<TrainingRecord> holdOut(std::vector<TrainingRecord>& records, double share, std::uint64_t seed);
