@@ -30,9 +30,9 @@ namespace fs = std::filesystem;
 namespace {
 
 // Positions of random games, scored by material for the side to move, the
-// result going the material's way: a set a net can learn in a few epochs.
-// Records of random games, a game's in the order played as the generator
-// writes them; `games`, if given, gets each record's game.
+// result going the material's way: a set a net can learn in a few epochs. A
+// game's records lie in the order played, as the generator writes them;
+// `games`, if given, gets each record's game.
 std::vector<TrainingRecord> materialSet(std::size_t count, std::uint64_t seed, std::vector<int>* games = nullptr) {
     static const int values[] = {100, 300, 300, 500, 900, 0};
     std::mt19937_64 random(seed);
@@ -55,7 +55,7 @@ std::vector<TrainingRecord> materialSet(std::size_t count, std::uint64_t seed, s
             }
             const RecordResult result = material > 150 ? RESULT_WIN : material < -150 ? RESULT_LOSS : RESULT_DRAW;
             if (ply % 3 != 0) continue;
-            records.push_back(packRecord(board, static_cast<std::int16_t>(material), result, ply / 2 + 1));
+            records.push_back(packRecord(board, static_cast<std::int16_t>(material), result, (ply + 1) / 2 + 1));
             if (games) games->push_back(game);
         }
     }
